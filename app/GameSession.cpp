@@ -1,0 +1,66 @@
+#include "app/GameSession.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/input/Input.hpp"
+#include "engine/scene/ContentStore.hpp"
+
+namespace {
+double clockSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+std::string resolveDataDir(const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/getaway-crew";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/getaway-crew";
+    return "getaway-crew-data";
+}
+
+std::unique_ptr<GameSession> GameSession::create(const Options& options, std::string& error) {
+    std::unique_ptr<GameSession> s(new GameSession());
+    s->options_ = options;
+    s->startClock_ = clockSeconds();
+    try {
+        auto store = options.contentDir.empty() ? eng::ContentStore::builtin() : eng::ContentStore::folder(options.contentDir);
+        s->content_ = eng::Content::load(*store);
+    } catch (const eng::ContentError& e) {
+        error = std::string("bad level data:\n") + e.what();
+        return nullptr;
+    }
+    if (!options.inputScript.empty()) {
+        try {
+            s->script_ = InputScript::load(options.inputScript);
+        } catch (const std::exception& e) {
+            error = std::string("bad input script: ") + e.what();
+            return nullptr;
+        }
+    }
+    s->dataDir_ = resolveDataDir(options.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(s->dataDir_, ec);
+    if (ec) {
+        error = "cannot create the data directory " + s->dataDir_ + ": " + ec.message();
+        return nullptr;
+    }
+    eng::WorldConfig config;
+    config.seed = options.seed;
+    config.content = s->content_;
+    s->world_ = std::make_unique<eng::World>(config);
+    s->world_->log().setEcho(true);
+    s->world_->service<eng::Input>();   // first, so that input is in place before anything reads it
+    s->world_->loadSceneNow(s->content_->firstScene());
+    return s;
+}
+
+void GameSession::frame(float dt) {
+    auto& input = world_->service<eng::Input>();
+    if (script_) script_->feed(input, world_->time().unscaledTime + dt);
+    world_->frame(dt);
+}
+
+double GameSession::realSeconds() const { return clockSeconds() - startClock_; }

@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/InputScript.hpp"
+#include "app/Options.hpp"
+#include "engine/scene/Content.hpp"
+#include "engine/scene/World.hpp"
+
+// One run of the game, in either mode: the level data, the world with its services, the input
+// script. The window and the headless runner both step it one frame at a time.
+class GameSession {
+public:
+    // Loads the level data and the input script and starts the first scene. On bad content or a bad
+    // script: null, with the message in `error`.
+    static std::unique_ptr<GameSession> create(const Options& options, std::string& error);
+
+    void frame(float dt);   // feeds due scripted input, then runs one frame of the world
+    eng::World& world() { return *world_; }
+    const Options& options() const { return options_; }
+    const std::string& dataDir() const { return dataDir_; }
+    double realSeconds() const;   // wall-clock seconds since the session started
+
+private:
+    GameSession() = default;
+
+    Options options_;
+    std::shared_ptr<const eng::Content> content_;
+    std::unique_ptr<eng::World> world_;
+    std::optional<InputScript> script_;
+    std::string dataDir_;
+    double startClock_ = 0;
+};
+
+// The data directory: the one given, else $XDG_DATA_HOME/getaway-crew, else ~/.local/share/getaway-crew.
+std::string resolveDataDir(const std::string& given);

@@ -1,0 +1,7 @@
+#pragma once
+
+class GameSession;
+
+// Runs a session without a window: fixed frames of 1/60 s, as fast as the machine allows, until the
+// given game seconds of unscaled time have passed. Returns the frames run.
+long runHeadless(GameSession& session, double seconds);

@@ -1,0 +1,103 @@
+#include "app/InputScript.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/input/Input.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+
+InputScript::Event parseLine(const json& j) {
+    if (!j.is_object()) throw std::runtime_error("expected an object");
+    InputScript::Event e;
+    if (!j.contains("t") || !j["t"].is_number() || j["t"].get<double>() < 0)
+        throw std::runtime_error("\"t\" must be a number of seconds, 0 or more");
+    e.t = j["t"].get<double>();
+    const bool isFinger = j.contains("finger");
+    const bool isKey = j.contains("key");
+    if (isFinger == isKey) throw std::runtime_error("an event has either \"finger\" or \"key\"");
+    const std::string phase = j.contains("phase") && j["phase"].is_string() ? j["phase"].get<std::string>() : "";
+    if (j.contains("phase") && !j["phase"].is_string()) throw std::runtime_error("\"phase\" must be a text");
+    if (isFinger) {
+        if (!j["finger"].is_number_integer() || j["finger"].get<int>() < 0)
+            throw std::runtime_error("\"finger\" must be a whole number, 0 or more");
+        e.kind = InputScript::Event::Finger;
+        e.finger = j["finger"].get<int>();
+        if (phase == "down") e.phase = InputScript::Event::Down;
+        else if (phase == "move") e.phase = InputScript::Event::Move;
+        else if (phase == "up") e.phase = InputScript::Event::Up;
+        else throw std::runtime_error("a finger's \"phase\" is down, move or up");
+        if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
+            throw std::runtime_error("a finger event needs numbers \"x\" and \"y\"");
+        e.position = {j["x"].get<float>(), j["y"].get<float>()};
+        for (const auto& [k, v] : j.items())
+            if (k != "t" && k != "finger" && k != "phase" && k != "x" && k != "y")
+                throw std::runtime_error("unknown key \"" + k + "\" in a finger event");
+    } else {
+        if (!j["key"].is_string() || j["key"].get<std::string>().empty())
+            throw std::runtime_error("\"key\" must be a key name such as \"M\"");
+        e.kind = InputScript::Event::Key;
+        e.key = j["key"].get<std::string>();
+        if (phase.empty() && !j.contains("phase")) e.phase = InputScript::Event::Press;
+        else if (phase == "down") e.phase = InputScript::Event::Down;
+        else if (phase == "up") e.phase = InputScript::Event::Up;
+        else throw std::runtime_error("a key's \"phase\" is down or up (or left out for a press)");
+        for (const auto& [k, v] : j.items())
+            if (k != "t" && k != "key" && k != "phase") throw std::runtime_error("unknown key \"" + k + "\" in a key event");
+    }
+    return e;
+}
+
+} // namespace
+
+InputScript InputScript::parse(const std::string& text, const std::string& sourceName) {
+    InputScript s;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        try {
+            s.events_.push_back(parseLine(json::parse(line)));
+        } catch (const std::exception& e) {
+            throw std::runtime_error(sourceName + ":" + std::to_string(lineNo) + ": " + e.what());
+        }
+    }
+    // Events keep their file order among equal times.
+    std::stable_sort(s.events_.begin(), s.events_.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+    return s;
+}
+
+InputScript InputScript::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot read the input script");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path);
+}
+
+void InputScript::feed(eng::Input& input, double now) {
+    for (const auto& k : pendingKeyUps_) input.keyUp(k);
+    pendingKeyUps_.clear();
+    while (next_ < events_.size() && events_[next_].t <= now + 1e-9) {
+        const Event& e = events_[next_++];
+        if (e.kind == Event::Finger) {
+            if (e.phase == Event::Down) input.fingerDown(e.finger, e.position);
+            else if (e.phase == Event::Move) input.fingerMove(e.finger, e.position);
+            else input.fingerUp(e.finger, e.position);
+        } else if (e.phase == Event::Press) {
+            input.keyDown(e.key);
+            pendingKeyUps_.push_back(e.key);
+        } else if (e.phase == Event::Down) {
+            input.keyDown(e.key);
+        } else {
+            input.keyUp(e.key);
+        }
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng { class Input; }
+
+// Recorded input: one JSON object per line, at t seconds of unscaled time since the start.
+//   {"t":0.5,"finger":0,"phase":"down","x":360,"y":900}     phases: down, move, up
+//   {"t":1.0,"key":"M"}                                     a press: down this frame, up the next
+//   {"t":1.0,"key":"Z","phase":"down"}                      or "up"
+// x and y are pixels of the logical screen, origin top-left, y downward. Blank lines are skipped.
+class InputScript {
+public:
+    struct Event {
+        double t = 0;
+        enum Kind { Finger, Key } kind = Finger;
+        int finger = 0;
+        enum Phase { Down, Move, Up, Press } phase = Down;
+        glm::vec2 position{0};
+        std::string key;
+    };
+
+    // Throws std::runtime_error naming the source and the line of the first bad line.
+    static InputScript parse(const std::string& text, const std::string& sourceName);
+    static InputScript load(const std::string& path);
+
+    // Pushes every event due by unscaled time `now` into the input service.
+    void feed(eng::Input& input, double now);
+    bool finished() const { return next_ >= events_.size() && pendingKeyUps_.empty(); }
+    const std::vector<Event>& events() const { return events_; }
+
+private:
+    std::vector<Event> events_;
+    std::size_t next_ = 0;
+    std::vector<std::string> pendingKeyUps_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    double seconds = 0;            // headless: game seconds to run (0: until the window closes)
+    std::string contentDir;        // empty: the level data built into the program
+    std::string dataDir;           // empty: $XDG_DATA_HOME/getaway-crew
+    std::uint64_t seed = 1;
+    int screenWidth = 720, screenHeight = 1280;
+    std::string reportFile;
+    std::string inputScript;
+    std::string screenshotFile;
+    int frames = 0;                // with --screenshot: frames to render first
+};
+
+// Parses the command line. Returns the options, or nothing after printing help (exitCode 0) or an
+// error naming the flag (exitCode 2).
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);

@@ -1,0 +1,59 @@
+#include "engine/input/Input.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+void Input::fingerDown(int id, glm::vec2 p) { queue_.push_back({Event::Down, id, p, {}}); }
+void Input::fingerMove(int id, glm::vec2 p) { queue_.push_back({Event::Move, id, p, {}}); }
+void Input::fingerUp(int id, glm::vec2 p) { queue_.push_back({Event::Up, id, p, {}}); }
+void Input::keyDown(const std::string& key) { queue_.push_back({Event::KeyDown, 0, {}, key}); }
+void Input::keyUp(const std::string& key) { queue_.push_back({Event::KeyUp, 0, {}, key}); }
+
+const Finger* Input::finger(int id) const {
+    for (const auto& f : fingers_)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+void Input::beginFrame() {
+    // Fingers that ended last frame are gone; the rest stand still unless an event moves them.
+    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(),
+                                  [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; }),
+                   fingers_.end());
+    for (auto& f : fingers_) f.phase = TouchPhase::Stationary;
+    down_.clear();
+    up_.clear();
+    mouse_ = pendingMouse_;
+    for (const auto& e : queue_) {
+        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.id; });
+        switch (e.kind) {
+        case Event::Down:
+            if (it == fingers_.end()) fingers_.push_back({e.id, TouchPhase::Began, e.pos, e.pos});
+            break;
+        case Event::Move:
+            if (it != fingers_.end() && it->phase != TouchPhase::Ended) {
+                it->position = e.pos;
+                // A finger that began this frame reports Began until the next frame.
+                if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+            }
+            break;
+        case Event::Up:
+            if (it != fingers_.end()) {
+                it->position = e.pos;
+                it->phase = TouchPhase::Ended;
+            }
+            break;
+        case Event::KeyDown:
+            if (!held_.count(e.key)) down_.insert(e.key);
+            held_.insert(e.key);
+            break;
+        case Event::KeyUp:
+            if (held_.erase(e.key)) up_.insert(e.key);
+            break;
+        }
+    }
+    queue_.clear();
+}
+
+} // namespace eng

@@ -1,0 +1,60 @@
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/World.hpp"
+
+namespace eng {
+
+// Touch phases, numbered as the game's code expects them.
+enum class TouchPhase { None = 0, Began = 1, Moved = 2, Ended = 3, Canceled = 4, Stationary = 5 };
+
+struct Finger {
+    int id = 0;
+    TouchPhase phase = TouchPhase::None;
+    glm::vec2 position{0};        // pixels of the logical screen, origin top-left, y down
+    glm::vec2 startPosition{0};
+};
+
+// The input of one world: fingers, keys and the mouse. Window events and input scripts push raw
+// events at any time; they take effect at the start of the next frame, so every hook of a frame sees
+// the same input.
+class Input : public WorldService {
+public:
+    explicit Input(World&) {}
+
+    // Raw events (from the window or an input script).
+    void fingerDown(int id, glm::vec2 screen);
+    void fingerMove(int id, glm::vec2 screen);
+    void fingerUp(int id, glm::vec2 screen);
+    void keyDown(const std::string& key);
+    void keyUp(const std::string& key);
+    void mouseMove(glm::vec2 screen) { pendingMouse_ = screen; }
+
+    // What the game reads during a frame.
+    const std::vector<Finger>& fingers() const { return fingers_; }   // active fingers (incl. just ended)
+    const Finger* finger(int id) const;
+    bool getKeyDown(const std::string& key) const { return down_.count(key) > 0; }
+    bool getKey(const std::string& key) const { return held_.count(key) > 0; }
+    bool getKeyUp(const std::string& key) const { return up_.count(key) > 0; }
+    glm::vec2 mousePosition() const { return mouse_; }
+
+    void beginFrame() override;
+
+private:
+    struct Event {
+        enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+        int id = 0;
+        glm::vec2 pos{0};
+        std::string key;
+    };
+    std::vector<Event> queue_;
+    std::vector<Finger> fingers_;
+    std::set<std::string> held_, down_, up_;
+    glm::vec2 mouse_{0}, pendingMouse_{0};
+};
+
+} // namespace eng

@@ -1,0 +1,67 @@
+#include "engine/scene/ContentStore.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/scene/BuiltinContent.hpp"
+
+namespace eng {
+
+namespace {
+
+bool inFolder(const std::string& name, const std::string& folder) {
+    return name.size() > folder.size() + 1 && name.compare(0, folder.size(), folder) == 0 &&
+           name[folder.size()] == '/' && name.find('/', folder.size() + 1) == std::string::npos;
+}
+
+class BuiltinStore : public ContentStore {
+public:
+    std::optional<std::string> read(const std::string& name) const override {
+        for (const auto& f : builtinContentFiles())
+            if (name == f.name) return std::string(f.begin, f.end);
+        return std::nullopt;
+    }
+    std::vector<std::string> list(const std::string& folder) const override {
+        std::vector<std::string> out;
+        for (const auto& f : builtinContentFiles())
+            if (inFolder(f.name, folder)) out.emplace_back(f.name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string describe(const std::string& name) const override { return "content/" + name; }
+};
+
+class FolderStore : public ContentStore {
+public:
+    explicit FolderStore(std::filesystem::path root) : root_(std::move(root)) {}
+    std::optional<std::string> read(const std::string& name) const override {
+        std::ifstream in(root_ / name, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::vector<std::string> list(const std::string& folder) const override {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(root_ / folder, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                out.push_back(folder + "/" + e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string describe(const std::string& name) const override { return (root_ / name).string(); }
+
+private:
+    std::filesystem::path root_;
+};
+
+} // namespace
+
+std::unique_ptr<ContentStore> ContentStore::builtin() { return std::make_unique<BuiltinStore>(); }
+std::unique_ptr<ContentStore> ContentStore::folder(std::filesystem::path root) {
+    return std::make_unique<FolderStore>(std::move(root));
+}
+
+} // namespace eng

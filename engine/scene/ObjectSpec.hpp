@@ -1,0 +1,56 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/scene/Reflection.hpp"
+
+namespace eng {
+
+// One checked field value of a component in level data.
+struct FieldValue {
+    std::string name;
+    Applier apply;
+};
+
+// One component of an object in level data, with its checked field values.
+struct ComponentSpec {
+    const TypeInfo* type = nullptr;
+    bool enabled = true;
+    std::vector<FieldValue> fields;   // in file order; an override of a placed template replaces its field
+};
+
+// One object of level data, checked and ready to be built any number of times.
+struct ObjectSpec {
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    bool persistent = false;          // survives scene loads
+    bool templateRoot = false;        // the root of a placed template: references inside are scoped to it
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1};
+    std::vector<ComponentSpec> components;
+    std::vector<ObjectSpec> children;
+
+    const ObjectSpec* find(const std::string& path) const;   // a descendant by path; "" is this one
+    ObjectSpec* find(const std::string& path);
+};
+
+// A template: one object tree from content/templates/, copied with World::instantiate.
+class Template {
+public:
+    std::string name;
+    ObjectSpec root;
+};
+
+// A scene: the root objects of a file in content/scenes/.
+struct SceneSpec {
+    std::string name;
+    std::vector<ObjectSpec> roots;
+};
+
+} // namespace eng

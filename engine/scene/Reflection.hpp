@@ -1,0 +1,88 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace eng {
+
+class BuildContext;
+class Component;
+class GameObject;
+class ParseContext;
+
+// What a scene event passes to an operation: nothing, or one object, int, float, bool or text.
+enum class ArgKind { None, Object, Int, Float, Bool, Text };
+const char* argKindName(ArgKind k);
+
+struct OpArg {
+    ArgKind kind = ArgKind::None;
+    GameObject* object = nullptr;
+    int i = 0;
+    float f = 0;
+    bool b = false;
+    std::string text;
+};
+
+// Turns a parsed field value into a store into one component at build time. Empty on a parse error.
+using Applier = std::function<void(Component&, BuildContext&)>;
+
+struct FieldInfo {
+    std::string name;
+    std::function<Applier(const nlohmann::json&, ParseContext&)> parse;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const OpArg&)> call;
+};
+
+// Everything the level data and scene events know of one component type.
+struct TypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> make;
+    std::function<bool(const Component&)> isInstance;   // is the given component of this type (or derived)?
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    const FieldInfo* field(std::string_view n) const;
+    const OpInfo* op(std::string_view n) const;
+    // A default-made instance, for checks such as "is a component of this type a Collider?".
+    const Component& prototype() const;
+
+private:
+    mutable std::unique_ptr<Component> prototype_;
+};
+
+// All component types, by scene name. Filled before main by the registration macros.
+class TypeRegistry {
+public:
+    static TypeRegistry& get();
+    const TypeInfo* find(std::string_view name) const;
+    TypeInfo& add(std::string name);
+    std::vector<std::string> names() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+};
+
+namespace reflect {
+
+template <class C, class M> struct MemberField {
+    const char* name;
+    M C::*member;
+};
+template <class C, class F> struct MemberOp {
+    const char* name;
+    F C::*fn;
+};
+template <class C, class M> constexpr MemberField<C, M> field(const char* name, M C::*member) { return {name, member}; }
+template <class C, class F> constexpr MemberOp<C, F> op(const char* name, F C::*fn) { return {name, fn}; }
+
+} // namespace reflect
+} // namespace eng
