@@ -32,6 +32,10 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
         error = std::string("bad level data:\n") + e.what();
         return nullptr;
     }
+    if (s->content_->firstScene().empty() || !s->content_->scene(s->content_->firstScene())) {
+        error = "bad level data: project.json names no first scene (\"firstScene\")";
+        return nullptr;
+    }
     if (!options.inputScript.empty()) {
         try {
             s->script_ = InputScript::load(options.inputScript);

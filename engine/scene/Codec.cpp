@@ -72,7 +72,7 @@ Store<TemplateRef> Codec<TemplateRef>::parse(const json& j, ParseContext& c) {
     if (!j.is_object() || !j.contains("template") || !j["template"].is_string() || j.size() != 1)
         return typeError<TemplateRef>(c, "a template {\"template\": \"Name\"} or null", j);
     std::string reason;
-    const Template* t = c.findTemplate(j["template"].get<std::string>(), reason);
+    const Template* t = c.templateNamed(j["template"].get<std::string>(), reason);
     if (!t) {
         c.error(reason);
         return {};

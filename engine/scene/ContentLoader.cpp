@@ -104,7 +104,7 @@ void ContentLoader::loadProject() {
 
 void ContentLoader::loadTemplate(const std::string& name) {
     Template& t = *out_.templates_.at(name);
-    if (!t.root.name.empty() || loadingTemplates_.count(name)) return;   // done, or being read
+    if (loadedTemplates_.count(name) || loadingTemplates_.count(name)) return;   // done, or being read
     loadingTemplates_.insert(name);
     // A placement may bring us here in the middle of another file: read this one with a fresh state.
     FileState saved = state_;
@@ -128,6 +128,7 @@ void ContentLoader::loadTemplate(const std::string& name) {
     state_ = saved;
     setFile(state_.file);
     loadingTemplates_.erase(name);
+    loadedTemplates_.insert(name);
 }
 
 void ContentLoader::loadScene(const std::string& fileName) {
@@ -409,12 +410,19 @@ const Template* ContentLoader::findTemplate(const std::string& name, std::string
         reason = "unknown template \"" + name + "\"";
         return nullptr;
     }
-    if (loadingTemplates_.count(name) && it->second->root.name.empty()) {
-        reason = "template \"" + name + "\" places itself";
+    if (loadingTemplates_.count(name)) {
+        reason = "template \"" + name + "\" places itself, directly or through another template";
         return nullptr;
     }
     if (templateFiles_.count(name)) loadTemplate(name);
     return it->second.get();
+}
+
+const Template* ContentLoader::templateNamed(const std::string& name, std::string& reason) {
+    auto it = out_.templates_.find(name);
+    if (it != out_.templates_.end()) return it->second.get();
+    reason = "unknown template \"" + name + "\"";
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- Content

@@ -21,6 +21,7 @@ public:
 
     const ObjectSpec* resolve(const std::string& refPath, std::string& reason) override;
     const Template* findTemplate(const std::string& name, std::string& reason) override;
+    const Template* templateNamed(const std::string& name, std::string& reason) override;
 
 private:
     using json = nlohmann::json;
@@ -47,6 +48,7 @@ private:
     FileState state_;
     std::map<std::string, std::string> templateFiles_;   // template name -> file
     std::set<std::string> loadingTemplates_;              // to catch a template that places itself
+    std::set<std::string> loadedTemplates_;
     std::vector<ContentProblem> all_;
 };
 

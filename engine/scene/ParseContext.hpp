@@ -40,7 +40,10 @@ public:
 
     // The object a reference path names, or null with the reason.
     virtual const ObjectSpec* resolve(const std::string& refPath, std::string& reason) = 0;
+    // A template to place here: read first if need be, so that its objects are known.
     virtual const Template* findTemplate(const std::string& name, std::string& reason) = 0;
+    // A template only named (a template field): it must exist, but may still be being read.
+    virtual const Template* templateNamed(const std::string& name, std::string& reason) = 0;
 
 protected:
     // A nested file (a template placed by the one being read) is read with a path of its own.
