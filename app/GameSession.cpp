@@ -6,6 +6,10 @@
 
 #include "engine/input/Input.hpp"
 #include "engine/scene/ContentStore.hpp"
+#include "engine/services/Analytics.hpp"
+#include "engine/services/Haptics.hpp"
+#include "engine/services/Screen.hpp"
+#include "engine/services/Storage.hpp"
 
 namespace {
 double clockSeconds() {
@@ -57,6 +61,12 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
     s->world_ = std::make_unique<eng::World>(config);
     s->world_->log().setEcho(true);
     s->world_->service<eng::Input>();   // first, so that input is in place before anything reads it
+    if (!s->world_->service<eng::Storage>().setDataDir(s->dataDir_, &error)) return nullptr;
+    s->world_->service<eng::Analytics>().setSink(
+        eng::Analytics::appendJsonLines(std::filesystem::path(s->dataDir_) / "analytics.jsonl", s->world_->log()));
+    // The window replaces this with a game-controller rumble when it opens.
+    s->world_->service<eng::Haptics>().setBackend(std::make_shared<eng::SilentHaptics>());
+    s->world_->service<eng::Screen>().setSize(options.screenWidth, options.screenHeight);
     s->world_->loadSceneNow(s->content_->firstScene());
     return s;
 }

@@ -1,4 +1,5 @@
 // getaway: plays in a window, or headless for tests and checks. See README.md for the flags.
+#include <clocale>
 #include <cstdio>
 
 #include "app/GameSession.hpp"
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     const auto options = parseOptions(argc, argv, exitCode);
     if (!options) return exitCode;
+    // The user's locale, for the money text's decimal separator. After the command line, whose
+    // numbers are written with "."; files never depend on it.
+    std::setlocale(LC_ALL, "");
 
     std::string error;
     auto session = GameSession::create(*options, error);

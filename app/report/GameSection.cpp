@@ -1,0 +1,24 @@
+// "game": the state of play, level counters, money and settings.
+#include "app/report/ReportSection.hpp"
+#include "game/state/GameManager.hpp"
+
+static nlohmann::json gameSection(GameSession&) {
+    const GameManager* gm = GameManager::instance;
+    if (!gm) return nullptr;
+    return {
+        {"playingState", eng::EnumNames<GameManager::PlayingState>::names[std::size_t(gm->playingState)]},
+        {"levelNo", gm->levelNo},
+        {"levelNoText", gm->levelNoText},
+        {"groupLevel", gm->groupLevel},
+        {"specialLevel", gm->specialLevel},
+        {"currency", gm->currency},
+        {"gameInputEnabled", gm->gameInputEnabled},
+        {"hasStarted", gm->hasStarted},
+        {"hasWon", gm->hasWon},
+        {"hasLost", gm->hasLost},
+        {"isSoundOn", gm->isSoundOn},
+        {"isHapticOn", gm->isHapticOn},
+    };
+}
+
+GETAWAY_REPORT_SECTION("game", gameSection);

@@ -1,0 +1,34 @@
+// "save": where the save file is, whether it has been loaded, and the record as loaded or last saved.
+#include "app/report/ReportSection.hpp"
+#include "game/state/SaveManager.hpp"
+
+static nlohmann::json saveSection(GameSession&) {
+    const SaveManager* sm = SaveManager::instance;
+    if (!sm) return nullptr;
+    const auto& p = sm->activeSave.playerSaveData;
+    return {
+        {"path", sm->filePath().string()},
+        {"hasLoaded", sm->hasLoaded},
+        {"saveName", sm->activeSave.saveName},
+        {"playerSaveData",
+         {
+             {"isSoundOn", p.isSoundOn},
+             {"isHapticOn", p.isHapticOn},
+             {"CurrentCrewNumber", p.CurrentCrewNumber},
+             {"PlayerWeaponDamage", p.PlayerWeaponDamage},
+             {"VanHealth", p.VanHealth},
+             {"objectiveCompleted", p.objectiveCompleted},
+             {"objectiveNumber", p.objectiveNumber},
+             {"objectiveMaxNumber", p.objectiveMaxNumber},
+             {"CurrentWeaponDamageLevel", p.CurrentWeaponDamageLevel},
+             {"CurrentVanHealthLevel", p.CurrentVanHealthLevel},
+             {"levelNo", p.levelNo},
+             {"levelNoText", p.levelNoText},
+             {"groupLevel", p.groupLevel},
+             {"specialLevel", p.specialLevel},
+             {"currency", p.currency},
+         }},
+    };
+}
+
+GETAWAY_REPORT_SECTION("save", saveSection);

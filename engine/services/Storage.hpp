@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/World.hpp"
+
+namespace eng {
+
+// Files in the game's persistent data directory. The program sets the directory (--data-dir); until
+// one is set nothing is read or written, so a test never touches a player's files by accident.
+// Names are plain file names inside the directory ("progress.save"). Failures come back as false or
+// nothing, with the reason in `error` when asked for.
+class Storage : public WorldService {
+public:
+    explicit Storage(World&) {}
+
+    // Creates the directory when it is missing. False (and no directory in use) when that fails.
+    bool setDataDir(const std::filesystem::path& dir, std::string* error = nullptr);
+    const std::filesystem::path& dataDir() const { return dir_; }
+    bool hasDataDir() const { return !dir_.empty(); }
+    std::filesystem::path pathOf(std::string_view name) const;
+
+    bool exists(std::string_view name) const;
+    std::optional<std::string> read(std::string_view name, std::string* error = nullptr) const;
+
+    // Replaces the file as a whole or not at all: the bytes go to a temporary file beside it, are
+    // flushed to the disk, and the temporary file is renamed over the old one. A crash at any point
+    // leaves either the old file or the new one.
+    bool write(std::string_view name, std::string_view bytes, std::string* error = nullptr);
+
+    bool remove(std::string_view name);   // false when there was nothing to remove or it failed
+
+    // Renames a file to "<name>.<why>-<UTC time>" (e.g. progress.save.unreadable-20261223T101500Z),
+    // so that it is kept but no longer in the way. Returns the new name.
+    std::optional<std::string> moveAside(std::string_view name, std::string_view why, std::string* error = nullptr);
+
+private:
+    std::filesystem::path dir_;
+};
+
+} // namespace eng

@@ -1,0 +1,259 @@
+#include "game/state/GameManager.hpp"
+
+#include <cmath>
+
+#include "engine/core/Gui.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/scene/World.hpp"
+#include "engine/services/Analytics.hpp"
+#include "engine/services/Haptics.hpp"
+#include "engine/services/Screen.hpp"
+#include "game/state/SaveManager.hpp"
+
+GameManager* GameManager::instance = nullptr;
+
+GameManager::~GameManager() {
+    // A world torn down without hooks (the end of a test) must not leave a dangling instance.
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::onCreate() {
+    world().keepAcrossLoads(&gameObject());
+    if (!instance) {
+        instance = this;
+    } else {
+        instance->adoptToggles(*this);
+        world().destroy(&gameObject());
+    }
+    SetScreenResolution(targetResolution);
+}
+
+void GameManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::onStart() {
+    if (instance != this) return;   // a copy on its way out
+    world().service<eng::Analytics>().gameplayStarted();
+}
+
+void GameManager::onFrame() {
+    if (instance != this) return;
+    if (isTesting) testingStep();
+}
+
+// ---------------------------------------------------------------- properties
+
+void GameManager::HasStarted(bool value) {
+    hasStarted = value;
+    if (!value) return;
+    playingState = PlayingState::Playing;
+    panelsVisibility(PlayingState::Playing);
+    world().service<eng::Analytics>().levelStarted(levelNo);
+}
+
+void GameManager::IsEoL(bool value) {
+    isEoL = value;
+    playingState = PlayingState::Eol;
+}
+
+void GameManager::HasWon(bool value) {
+    hasWon = value;
+    if (!value) return;
+    auto& analytics = world().service<eng::Analytics>();
+    analytics.levelCompleted();
+    if (levelNo == 4) analytics.gameEnded();
+    playingState = PlayingState::Winning;
+    panelsVisibility(PlayingState::Winning);
+    advanceLevelCounters();
+    save();
+}
+
+void GameManager::HasLost(bool value) {
+    hasLost = value;
+    if (value) {
+        world().service<eng::Analytics>().levelFailed();
+        playingState = PlayingState::Losing;
+        panelsVisibility(PlayingState::Losing);
+    }
+    save();
+}
+
+void GameManager::IsSoundOn(bool value) {
+    isSoundOn = value;
+    showToggles(soundToggles, value);
+}
+
+void GameManager::IsHapticOn(bool value) {
+    isHapticOn = value;
+    showToggles(hapticsToggles, value);
+    world().service<eng::Haptics>().setEnabled(value);
+}
+
+void GameManager::showToggles(const std::vector<eng::Ref<eng::GameObject>>& toggles, bool on) {
+    // A toggle that is gone (a list bound to objects of an unloaded scene) is skipped.
+    if (toggles.size() > 0 && toggles[0]) toggles[0]->setActive(on);
+    if (toggles.size() > 1 && toggles[1]) toggles[1]->setActive(!on);
+}
+
+void GameManager::adoptToggles(const GameManager& copy) {
+    // The copy in a reloaded scene may point at that scene's fresh toggle objects; the instance takes
+    // them over when its own are gone. Toggles under the copy itself go with it and are no use.
+    auto usable = [&](const std::vector<eng::Ref<eng::GameObject>>& list) {
+        if (list.size() < 2) return false;
+        for (const auto& t : list)
+            if (!t || t->isDescendantOf(&copy.gameObject())) return false;
+        return true;
+    };
+    auto gone = [](const std::vector<eng::Ref<eng::GameObject>>& list) {
+        return list.size() < 2 || !list[0] || !list[1];
+    };
+    if (gone(soundToggles) && usable(copy.soundToggles)) {
+        soundToggles = copy.soundToggles;
+        showToggles(soundToggles, isSoundOn);
+    }
+    if (gone(hapticsToggles) && usable(copy.hapticsToggles)) {
+        hapticsToggles = copy.hapticsToggles;
+        showToggles(hapticsToggles, isHapticOn);
+    }
+}
+
+// ---------------------------------------------------------------- operations
+
+void GameManager::SoundButton() {
+    IsSoundOn(!IsSoundOn());
+    save();
+}
+
+void GameManager::HapticButton() {
+    IsHapticOn(!IsHapticOn());
+    save();
+}
+
+void GameManager::SetScreenResolution(int getResolution) {
+    auto& screen = world().service<eng::Screen>();
+    if (screen.width() > getResolution) {
+        const float h = float(screen.height()) / float(screen.width()) * float(getResolution);
+        screen.setResolution(getResolution, int(std::nearbyint(h)), true);   // ties to even
+    }
+    screen.setTargetFrameRate(targetFps);
+}
+
+void GameManager::RestartFunction() {
+    playingState = PlayingState::Idle;
+    hasStarted = false;
+    HasWon(false);
+    HasLost(false);
+    // A restart from the pause menu would otherwise load a frozen level.
+    world().time().timeScale = 1;
+    killAllTweens();
+    world().reloadActiveScene();
+}
+
+void GameManager::PauseFunction() {
+    world().time().timeScale = 0;
+    gameInputEnabled = false;
+}
+
+void GameManager::ResumeFunction() {
+    world().time().timeScale = 1;
+    gameInputEnabled = true;
+}
+
+void GameManager::advanceLevelCounters() {
+    using Type = VariablesExtensions::GameCanvasType;
+    switch (gameCanvasType) {
+    case Type::IndivisualLevel:
+        levelNo = levelNo < finalLevelNo ? levelNo + 1 : 1;
+        ++levelNoText;
+        break;
+    case Type::GroupLevel:
+        ++levelNo;
+        ++specialLevel;
+        ++levelNoText;
+        if (specialLevel == 6) {
+            groupLevel += 5;
+            specialLevel = 1;
+        }
+        break;
+    case Type::CustomLevel:
+        ++levelNo;
+        break;
+    }
+}
+
+void GameManager::save() {
+    if (SaveManager::instance) SaveManager::instance->Save();
+}
+
+// ---------------------------------------------------------------- testing keys and overlay
+
+void GameManager::testingStep() {
+    auto& time = world().time();
+    deltaTime += (time.unscaledDeltaTime - deltaTime) * 0.1f;
+    const auto& input = world().service<eng::Input>();
+    if (input.getKeyDown("1")) time.timeScale = 0;
+    if (input.getKeyDown("2")) time.timeScale = 0.5f;
+    if (input.getKeyDown("3")) time.timeScale = 1;
+    if (input.getKeyDown("4")) time.timeScale += 1;
+    if (input.getKeyDown("R")) RestartFunction();
+    if (input.getKeyDown("Backspace") && SaveManager::instance) SaveManager::instance->DeleteSaveData();
+    if (input.getKeyDown("W")) playerWon();
+    if (input.getKeyDown("M")) {
+        currency += 900;
+        updateCurrencyText();
+    }
+}
+
+void GameManager::onGui() {
+    if (instance != this || !isShowingFPS) return;
+    const auto& screen = world().service<eng::Screen>();
+    const int fontSize = screen.height() * 2 / 100;
+    std::string text = VariablesExtensions::fixedPoint(deltaTime * 1000, 1) + " ms (" +
+                       VariablesExtensions::fixedPoint(1 / deltaTime, 0) + " fps )";
+    // One line at the lower-left corner of the screen.
+    world().service<eng::Gui>().label({0, float(screen.height() - fontSize)}, {float(screen.width()), float(fontSize)},
+                                      std::move(text), fontSize, eng::Color{0, 0, 0, 1});
+}
+
+// ---------------------------------------------------------------- calls into other subsystems
+
+// SEAM(MainCanvas): MainCanvas::instance->PanelsVisibility(state); once the HUD exists.
+void GameManager::panelsVisibility(PlayingState) {}
+
+// SEAM(MainCanvas): MainCanvas::instance->UpdateCurrencyText(); once the HUD exists (it also saves).
+void GameManager::updateCurrencyText() {}
+
+// SEAM(PlayerController): PlayerController::instance->playerWon(); once the boss exists.
+void GameManager::playerWon() {}
+
+// SEAM(Tweens): the tween service's killAll(); once engine/tween exists.
+void GameManager::killAllTweens() {}
+
+GETAWAY_COMPONENT(GameManager,
+    field("isTesting", &GameManager::isTesting),
+    field("saveDisabled", &GameManager::saveDisabled),
+    field("isShowingFPS", &GameManager::isShowingFPS),
+    field("targetResolution", &GameManager::targetResolution),
+    field("targetFps", &GameManager::targetFps),
+    field("playingState", &GameManager::playingState),
+    field("gameCanvasType", &GameManager::gameCanvasType),
+    field("currencyType", &GameManager::currencyType),
+    field("gameInputEnabled", &GameManager::gameInputEnabled),
+    field("swipe", &GameManager::swipe),
+    field("sensitivity", &GameManager::sensitivity),
+    field("levelNo", &GameManager::levelNo),
+    field("levelNoText", &GameManager::levelNoText),
+    field("finalLevelNo", &GameManager::finalLevelNo),
+    field("groupLevel", &GameManager::groupLevel),
+    field("specialLevel", &GameManager::specialLevel),
+    field("currency", &GameManager::currency),
+    field("isSoundOn", &GameManager::isSoundOn),
+    field("soundToggles", &GameManager::soundToggles),
+    field("isHapticOn", &GameManager::isHapticOn),
+    field("hapticsToggles", &GameManager::hapticsToggles),
+    op("SoundButton", &GameManager::SoundButton),
+    op("HapticButton", &GameManager::HapticButton),
+    op("RestartFunction", &GameManager::RestartFunction),
+    op("PauseFunction", &GameManager::PauseFunction),
+    op("ResumeFunction", &GameManager::ResumeFunction));
