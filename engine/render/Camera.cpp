@@ -1,0 +1,54 @@
+#include "engine/render/Camera.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/Codec.hpp"
+#include "engine/scene/World.hpp"
+
+namespace eng {
+
+Camera* Camera::main(const World& world) {
+    Camera* first = nullptr;
+    for (Camera* c : world.findObjectsOfType<Camera>()) {
+        if (!c->enabled()) continue;
+        if (c->gameObject().compareTag("MainCamera")) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+glm::mat4 Camera::viewMatrix() const {
+    // The camera looks along +z; OpenGL's eye looks along -z, so turn half way round about y.
+    const glm::mat4 flip = glm::rotate(glm::mat4(1), glm::pi<float>(), glm::vec3(0, 1, 0));
+    const Transform& t = transform();
+    const glm::mat4 world = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    return flip * glm::inverse(world);
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
+    return glm::perspective(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
+}
+
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const {
+    const glm::vec4 clip = projectionMatrix(screenSize.x / screenSize.y) * viewMatrix() * glm::vec4(world, 1);
+    const float depth = glm::dot(world - transform().position(), transform().forward());
+    if (std::abs(clip.w) < 1e-6f) return {screenSize * 0.5f, depth};
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * screenSize.x, (0.5f - ndc.y * 0.5f) * screenSize.y, depth};
+}
+
+void Camera::screenPointToRay(glm::vec2 screen, glm::vec2 screenSize, glm::vec3& origin, glm::vec3& direction) const {
+    const glm::mat4 inv = glm::inverse(projectionMatrix(screenSize.x / screenSize.y) * viewMatrix());
+    const glm::vec2 ndc{screen.x / screenSize.x * 2 - 1, 1 - screen.y / screenSize.y * 2};
+    glm::vec4 nearP = inv * glm::vec4(ndc, -1, 1);
+    glm::vec4 farP = inv * glm::vec4(ndc, 1, 1);
+    origin = glm::vec3(nearP) / nearP.w;
+    direction = glm::normalize(glm::vec3(farP) / farP.w - origin);
+}
+
+} // namespace eng
+
+GETAWAY_COMPONENT_NAMED(eng::Camera, "Camera",
+    field("fieldOfView", &eng::Camera::fieldOfView),
+    field("nearClipPlane", &eng::Camera::nearClipPlane),
+    field("farClipPlane", &eng::Camera::farClipPlane));

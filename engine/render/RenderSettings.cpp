@@ -1,0 +1,25 @@
+#include "engine/render/RenderSettings.hpp"
+
+#include "engine/scene/Codec.hpp"
+#include "engine/scene/World.hpp"
+
+namespace eng {
+
+const RenderSettings* RenderSettings::find(const World& world) {
+    for (RenderSettings* s : world.findObjectsOfType<RenderSettings>())
+        if (s->enabled()) return s;
+    return nullptr;
+}
+
+} // namespace eng
+
+GETAWAY_COMPONENT_NAMED(eng::RenderSettings, "RenderSettings",
+    field("skyColor", &eng::RenderSettings::skyColor),
+    field("horizonColor", &eng::RenderSettings::horizonColor),
+    field("fog", &eng::RenderSettings::fog),
+    field("fogColor", &eng::RenderSettings::fogColor),
+    field("fogStart", &eng::RenderSettings::fogStart),
+    field("fogEnd", &eng::RenderSettings::fogEnd),
+    field("ambientColor", &eng::RenderSettings::ambientColor),
+    field("sunColor", &eng::RenderSettings::sunColor),
+    field("sunDirection", &eng::RenderSettings::sunDirection));
