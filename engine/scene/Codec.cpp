@@ -140,6 +140,7 @@ Store<SceneEvent> Codec<SceneEvent>::parse(const json& j, ParseContext& c) {
     struct Prepared {
         SceneEvent::Call call;
         std::string path, objectPath;
+        bool objectArg = false;   // "" is a path too: the root of a template
     };
     std::vector<Prepared> calls;
     bool ok = true;
@@ -168,14 +169,17 @@ Store<SceneEvent> Codec<SceneEvent>::parse(const json& j, ParseContext& c) {
             continue;
         }
         const std::string opName = call["call"].get<std::string>();
-        ParseContext::Segment cs(c, "call");
-        p.call.type = findOpType(*target, call, opName, c, p.path);
+        {
+            ParseContext::Segment cs(c, "call");
+            p.call.type = findOpType(*target, call, opName, c, p.path);
+        }
         if (!p.call.type) {
             ok = false;
             continue;
         }
         p.call.op = p.call.type->op(opName);
         if (!readArg(call, *p.call.op, c, p.call, p.objectPath)) ok = false;
+        p.objectArg = p.call.op->arg == ArgKind::Object && call.contains("arg") && !call["arg"].is_null();
         calls.push_back(std::move(p));
     }
     if (!ok) return {};
@@ -189,7 +193,7 @@ Store<SceneEvent> Codec<SceneEvent>::parse(const json& j, ParseContext& c) {
             auto& mutableCalls = ev->calls();
             for (std::size_t i = 0; i < calls.size(); ++i) {
                 mutableCalls[i].target.reset(bb.find(scopes, calls[i].path, level));
-                if (!calls[i].objectPath.empty())
+                if (calls[i].objectArg)
                     mutableCalls[i].objectArg.reset(bb.find(scopes, calls[i].objectPath, level));
             }
         });

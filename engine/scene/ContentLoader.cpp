@@ -295,7 +295,8 @@ void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<cons
     } else if (node.templateRoot) {
         scopes.insert(scopes.begin(), &node);   // the root of a template file
     }
-    if (j.contains("components") && j["components"].is_array()) {
+    // A placement of an unknown template has nothing read in the first pass; its fault is reported.
+    if (j.contains("components") && j["components"].is_array() && node.components.size() >= j["components"].size()) {
         Segment s(*this, "components");
         const json& comps = j["components"];
         // A placed template's own components come first; those listed here follow them.
@@ -310,7 +311,7 @@ void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<cons
             readComponentFields(comps[i]["fields"], cs, false);
         }
     }
-    if (j.contains("children") && j["children"].is_array()) {
+    if (j.contains("children") && j["children"].is_array() && node.children.size() >= j["children"].size()) {
         Segment s(*this, "children");
         const json& kids = j["children"];
         const std::size_t first = node.children.size() - kids.size();

@@ -64,7 +64,8 @@ void RoutineScheduler::resume(std::size_t index) {
 
 void RoutineScheduler::afterSuspend(std::size_t index) {
     auto& p = entries_[index].handle.promise();
-    entries_[index].suspendedFrame = time_.frameCount;
+    // frameCount counts finished frames: between frames the coming frame is the next one.
+    entries_[index].suspendedFrame = inFrame_ ? time_.frameCount : time_.frameCount - 1;
     switch (p.wait) {
     case Routine::Wait::Seconds: entries_[index].deadline = time_.time + p.amount; break;
     case Routine::Wait::RealSeconds: entries_[index].deadline = time_.unscaledTime + p.amount; break;

@@ -27,6 +27,8 @@ public:
     bool isRunning(RoutineHandle h) const;
     void run(Pass pass);
     std::size_t count() const { return live_; }
+    // Set by the world while a frame runs; a wait that begins between frames ends in the coming one.
+    void setInFrame(bool on) { inFrame_ = on; }
 
 private:
     struct Entry {
@@ -55,6 +57,7 @@ private:
     std::uint64_t running_ = 0;    // id of the routine being resumed, 0 outside a resume
     std::size_t live_ = 0;
     std::size_t deadCount_ = 0;
+    bool inFrame_ = false;
 };
 
 } // namespace eng

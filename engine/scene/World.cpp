@@ -34,6 +34,7 @@ World::~World() {
 
 void World::frame(float dt) {
     if (dt < 0) dt = 0;
+    routines_.setInFrame(true);
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
     time_.unscaledTime += dt;
@@ -55,6 +56,7 @@ void World::frame(float dt) {
     for (auto& s : services_) s->endFrame();
     if (nullComponents_ > components_.size() / 4) compactComponents();
     ++time_.frameCount;
+    routines_.setInFrame(false);
 }
 
 void World::physicsSteps() {
@@ -136,20 +138,24 @@ void World::attach(GameObject* root) {
     }
 }
 
-void World::activate(GameObject* o) {
-    // Flags first, for the whole subtree, so that hooks see a consistent hierarchy.
-    std::vector<GameObject*> stack{o};
-    const bool parentActive = o->parent_ ? o->parent_->activeInHierarchy_ : true;
-    if (!(parentActive && o->activeSelf_)) return;
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        g->activeInHierarchy_ = true;
-        for (GameObject* child : g->children_)
-            if (child->activeSelf_) stack.push_back(child);
-    }
+void World::activate(GameObject* o) { activate(std::vector<GameObject*>{o}); }
+
+void World::activate(const std::vector<GameObject*>& trees) {
     std::vector<Component*> comps;
-    collectComponents(o, comps, true);
+    for (GameObject* o : trees) {
+        // Flags first, for the whole subtree, so that hooks see a consistent hierarchy.
+        std::vector<GameObject*> stack{o};
+        const bool parentActive = o->parent_ ? o->parent_->activeInHierarchy_ : true;
+        if (!(parentActive && o->activeSelf_)) continue;
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->activeInHierarchy_ = true;
+            for (GameObject* child : g->children_)
+                if (child->activeSelf_) stack.push_back(child);
+        }
+        collectComponents(o, comps, true);
+    }
     const std::vector<std::shared_ptr<LifeToken>> tokens = [&] {
         std::vector<std::shared_ptr<LifeToken>> t;
         for (Component* c : comps) t.push_back(c->token_);
@@ -443,15 +449,15 @@ void World::loadSceneNow(const std::string& name) {
     b.resolveAll();
     for (std::size_t i = 0; i < built.size(); ++i)
         if (scene->roots[i].persistent) built[i]->persistent_ = true;
-    // Register every root before any hook, then activate: all creation hooks run before any start.
+    // Register every root before any hook, then activate them together: every creation hook of the
+    // scene runs before any enable or start hook.
     for (GameObject* r : built) {
         const bool active = r->activeSelf_;
         r->activeSelf_ = false;
         attach(r);
         r->activeSelf_ = active;
     }
-    for (GameObject* r : built)
-        if (r->activeSelf_) activate(r);
+    activate(built);
 }
 
 void World::unloadScene() {

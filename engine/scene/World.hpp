@@ -100,6 +100,7 @@ private:
     void registerComponent(Component* c);
     void unregisterComponent(Component* c);
     void activate(GameObject* o);                // create and enable components of a newly active tree
+    void activate(const std::vector<GameObject*>& trees);   // several at once: every create before any enable
     void deactivate(GameObject* o);
     void enableComponent(Component* c);
     void disableComponent(Component* c);

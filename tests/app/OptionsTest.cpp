@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Options.hpp"
+
+namespace {
+
+std::optional<Options> parse(std::vector<std::string> args, int& exitCode, std::string* err = nullptr) {
+    args.insert(args.begin(), "getaway");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    auto o = parseOptions(int(argv.size()), argv.data(), exitCode);
+    const std::string e = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    if (err) *err = e;
+    return o;
+}
+
+TEST(Options, ReadsEveryFlag) {
+    int code = -1;
+    const auto o = parse({"--headless", "--seconds", "2.5", "--content", ".", "--data-dir", "/tmp/gd", "--seed", "42",
+                          "--screen", "640x960", "--report", "r.json"},
+                         code);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(o->headless);
+    EXPECT_DOUBLE_EQ(o->seconds, 2.5);
+    EXPECT_EQ(o->contentDir, ".");
+    EXPECT_EQ(o->dataDir, "/tmp/gd");
+    EXPECT_EQ(o->seed, 42u);
+    EXPECT_EQ(o->screenWidth, 640);
+    EXPECT_EQ(o->screenHeight, 960);
+    EXPECT_EQ(o->reportFile, "r.json");
+
+    const auto defaults = parse({}, code);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->headless);
+    EXPECT_EQ(defaults->seed, 1u);
+    EXPECT_EQ(defaults->screenWidth, 720);
+    EXPECT_EQ(defaults->screenHeight, 1280);
+}
+
+TEST(Options, UnknownFlagsAndBadValuesExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;   // the message names the flag or the value
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--headless", "--seconds", "abc"}, "--seconds"},
+        {{"--headless", "--seconds", "-1"}, "--seconds"},
+        {{"--headless"}, "--seconds"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--screen", "720by1280"}, "--screen"},
+        {{"--content", "/no/such/folder"}, "/no/such/folder"},
+        {{"--input-script", "/no/such/script.jsonl"}, "/no/such/script.jsonl"},
+        {{"--seconds"}, "--seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
+        int code = -1;
+        std::string err;
+        EXPECT_FALSE(parse(c.args, code, &err));
+        EXPECT_EQ(code, 2);
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    }
+}
+
+TEST(Options, HelpExitsWithZero) {
+    int code = -1;
+    EXPECT_FALSE(parse({"--help"}, code));
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace

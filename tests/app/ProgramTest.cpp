@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the built getaway program in its own folder, as someone checking the game would.
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("getaway-program-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int run(const std::string& args) {
+        const std::string cmd = "cd '" + dir.string() + "' && '" GETAWAY_BINARY "' " + args +
+                                " --data-dir data > out.txt 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir / name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void write(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+    fs::path dir;
+};
+
+TEST_F(Program, HeadlessRunWritesTheReport) {
+    ASSERT_EQ(run("--headless --seconds 3 --seed 7 --report r.json"), 0) << read("err.txt");
+    const auto report = nlohmann::json::parse(read("r.json"));
+    EXPECT_EQ(report.at("frames"), 180);
+    EXPECT_NEAR(report.at("time").get<double>(), 3.0, 1e-3);
+    EXPECT_EQ(report.at("seed"), 7);
+    EXPECT_GT(report.at("realTime").get<double>(), 0.0);
+}
+
+TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
+    fs::copy(GETAWAY_SOURCE_DIR "/content", dir / "content", fs::copy_options::recursive);
+    write("broken/project.json", read("content/project.json"));
+    write("broken/scenes/Main.json", R"({"objects": [{"name": "A", "colour": "red"}]})");
+    write("bad.jsonl", "{\"t\":0,\"key\":\"M\"}\n{\"t\":0.5,\"finger\":0}\n");
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--headless --seconds 1 --bogus", "--bogus"},
+        {"--headless --seconds 1 --content broken", "scenes/Main.json"},
+        {"--headless --seconds 1 --content broken", "/objects/0/colour"},
+        {"--headless --seconds 1 --input-script bad.jsonl", "bad.jsonl:2:"},
+        {"--headless --seconds 1 --screen 0x0", "--screen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args), 2);
+        EXPECT_NE(read("err.txt").find(c.says), std::string::npos) << read("err.txt");
+    }
+    // The copied content folder itself is good.
+    EXPECT_EQ(run("--headless --seconds 0.5 --content content"), 0) << read("err.txt");
+}
+
+} // namespace

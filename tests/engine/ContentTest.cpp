@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Codec.hpp"
+#include "engine/scene/Component.hpp"
+#include "engine/scene/Content.hpp"
+#include "engine/scene/World.hpp"
+
+namespace {
+
+enum class TestMood { Calm, Angry, Gone };
+
+struct TestPrice {
+    int cost = 0;
+    std::string name;
+};
+
+} // namespace
+
+GETAWAY_ENUM(TestMood, "Calm", "Angry", "Gone");
+GETAWAY_RECORD(TestPrice, field("cost", &TestPrice::cost), field("name", &TestPrice::name));
+
+namespace {
+
+class TestAllKinds : public eng::Component {
+public:
+    bool flag = false;
+    int count = 0;
+    float speed = 0;
+    std::string title;
+    glm::vec2 size{0};
+    glm::vec3 offset{0};
+    eng::Color tint;
+    eng::Color shade;
+    TestMood mood = TestMood::Calm;
+    std::vector<int> numbers;
+    TestPrice price;
+    std::vector<TestPrice> prices;
+    eng::Ref<eng::GameObject> other;
+    eng::Ref<TestAllKinds> peer;
+    eng::TemplateRef prefab;
+    eng::SceneEvent onDone;
+
+    void SetCount(int n) { count = n; }
+};
+
+} // namespace
+
+GETAWAY_COMPONENT(TestAllKinds, field("flag", &TestAllKinds::flag), field("count", &TestAllKinds::count),
+                  field("speed", &TestAllKinds::speed), field("title", &TestAllKinds::title),
+                  field("size", &TestAllKinds::size), field("offset", &TestAllKinds::offset),
+                  field("tint", &TestAllKinds::tint), field("shade", &TestAllKinds::shade),
+                  field("mood", &TestAllKinds::mood), field("numbers", &TestAllKinds::numbers),
+                  field("price", &TestAllKinds::price), field("prices", &TestAllKinds::prices),
+                  field("other", &TestAllKinds::other), field("peer", &TestAllKinds::peer),
+                  field("prefab", &TestAllKinds::prefab), field("onDone", &TestAllKinds::onDone),
+                  op("SetCount", &TestAllKinds::SetCount));
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const char* kKit = R"({"name": "Kit", "components": [{"type": "TestAllKinds", "fields": {"count": 4}}]})";
+
+TEST(Content, EveryKindOfFieldReadsFromLevelData) {
+    auto content = eng::Content::fromFiles({
+        {"templates/TestKit.json", kKit},
+        {"scenes/TestKinds.json", R"({"objects": [
+            {"name": "A", "components": [{"type": "TestAllKinds", "fields": {
+                "flag": true, "count": -3, "speed": 2.5, "title": "Boss", "size": [1, 2], "offset": [1, 2, 3],
+                "tint": "#FF8000", "shade": [0.25, 0.5, 0.75, 0.5], "mood": "Angry", "numbers": [1, 2, 3],
+                "price": {"cost": 100, "name": "Crew"}, "prices": [{"cost": 1}, {"name": "free"}],
+                "other": {"ref": "B/Inner"}, "peer": {"ref": "B"}, "prefab": {"template": "TestKit"},
+                "onDone": [{"ref": "B", "call": "SetCount", "arg": 12}]}}]},
+            {"name": "B", "components": [{"type": "TestAllKinds", "fields": {"other": null, "prefab": null}}],
+             "children": [{"name": "Inner"}]}
+        ]})"},
+    });
+    eng::World w({1, content});
+    w.loadSceneNow("TestKinds");
+    auto* a = w.findObject("A")->getComponent<TestAllKinds>();
+    auto* b = w.findObject("B")->getComponent<TestAllKinds>();
+    EXPECT_TRUE(a->flag);
+    EXPECT_EQ(a->count, -3);
+    EXPECT_FLOAT_EQ(a->speed, 2.5f);
+    EXPECT_EQ(a->title, "Boss");
+    EXPECT_EQ(a->size, glm::vec2(1, 2));
+    EXPECT_EQ(a->offset, glm::vec3(1, 2, 3));
+    EXPECT_EQ(a->tint, (eng::Color{1.0f, 128 / 255.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(a->shade, (eng::Color{0.25f, 0.5f, 0.75f, 0.5f}));
+    EXPECT_EQ(a->mood, TestMood::Angry);
+    EXPECT_EQ(a->numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(a->price.cost, 100);
+    EXPECT_EQ(a->price.name, "Crew");
+    ASSERT_EQ(a->prices.size(), 2u);
+    EXPECT_EQ(a->prices[0].cost, 1);
+    EXPECT_EQ(a->prices[1].name, "free");
+    EXPECT_EQ(a->prices[1].cost, 0) << "a record's missing fields keep their defaults";
+    EXPECT_EQ(a->other.get(), w.findObject("Inner"));
+    EXPECT_EQ(a->peer.get(), b);
+    EXPECT_EQ(a->prefab.get(), content->findTemplate("TestKit"));
+    EXPECT_FALSE(b->other);
+    EXPECT_FALSE(b->prefab);
+    a->onDone.invoke();
+    EXPECT_EQ(b->count, 12);
+}
+
+TEST(Content, EachKindOfFaultNamesTheFileThePlaceAndTheReason) {
+    struct Case {
+        const char* what;
+        Files files;
+        std::string file, path;
+        int line;   // 0: the parser knows none
+        std::string reason;
+    };
+    const std::string scene = "scenes/TestBad.json";
+    // One object "A" with the given component fields, and a plain object "B".
+    auto withFields = [&](const std::string& fields) {
+        return Files{{scene, R"({"objects": [{"name": "A", "components": [{"type": "TestAllKinds", "fields": )" + fields +
+                                 R"(}]}, {"name": "B"}]})"}};
+    };
+    const std::string fields = "/objects/0/components/0/fields";
+    const std::vector<Case> cases = {
+        {"malformed JSON", {{scene, "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}"}}, scene, "", 3,
+         "malformed JSON"},
+        {"malformed template", {{"templates/TestBroken.json", "{\"name\": \"X\"\n  \"children\": []}"}},
+         "templates/TestBroken.json", "", 2, "malformed JSON"},
+        {"unknown component", {{scene, R"({"objects": [{"name": "A", "components": [{"type": "TestNoSuchKind"}]}]})"}},
+         scene, "/objects/0/components/0/type", 0, "unknown component \"TestNoSuchKind\""},
+        {"unknown field", withFields(R"({"nope": 1})"), scene, fields + "/nope", 0, "unknown field \"nope\""},
+        {"wrong type", withFields(R"({"count": "three"})"), scene, fields + "/count", 0,
+         "expected an integer, found a string"},
+        {"wrong type in a list", withFields(R"({"numbers": [1, 2.5]})"), scene, fields + "/numbers/1", 0,
+         "expected an integer, found a number"},
+        {"wrong type in a record", withFields(R"({"price": {"cost": true}})"), scene, fields + "/price/cost", 0,
+         "expected an integer, found a boolean"},
+        {"wrong vector", withFields(R"({"offset": [1, 2]})"), scene, fields + "/offset", 0, "expected a 3-vector"},
+        {"unknown enumeration value", withFields(R"({"mood": "Sleepy"})"), scene, fields + "/mood", 0,
+         "unknown value \"Sleepy\" (one of: Calm, Angry, Gone)"},
+        {"dangling reference", withFields(R"({"other": {"ref": "Nowhere"}})"), scene, fields + "/other", 0,
+         "dangling reference: no object \"Nowhere\""},
+        {"reference to an object without the component", withFields(R"({"peer": {"ref": "B"}})"), scene,
+         fields + "/peer", 0, "\"B\" has no component of the type this field needs"},
+        {"dangling reference deep down",
+         {{scene, R"({"objects": [{"name": "A", "children": [{"name": "C", "components": [
+             {"type": "TestAllKinds", "fields": {"other": {"ref": "A/D"}}}]}]}]})"}},
+         scene, "/objects/0/children/0/components/0/fields/other", 0, "dangling reference: no object \"A/D\""},
+        {"unknown operation", withFields(R"({"onDone": [{"ref": "A", "call": "Explode"}]})"), scene,
+         fields + "/onDone/0/call", 0, "no component of \"A\" has an operation \"Explode\""},
+        {"operation argument of the wrong type", withFields(R"({"onDone": [{"ref": "A", "call": "SetCount", "arg": "x"}]})"),
+         scene, fields + "/onDone/0/arg", 0, "expected an integer, found a string"},
+        {"event target missing", withFields(R"({"onDone": [{"ref": "Z", "call": "SetCount", "arg": 1}]})"), scene,
+         fields + "/onDone/0/ref", 0, "dangling reference: no object \"Z\""},
+        {"unknown template",
+         {{scene, R"({"objects": [{"template": "TestNowhere", "name": "X",
+             "components": [{"type": "TestAllKinds", "fields": {"count": 1}}], "children": [{"name": "C"}]}]})"}},
+         scene, "/objects/0/template", 0, "unknown template \"TestNowhere\""},
+        {"unknown tag", {{scene, R"({"objects": [{"name": "A", "tag": "Nope"}]})"}}, scene, "/objects/0/tag", 0,
+         "unknown tag \"Nope\""},
+        {"unknown layer", {{scene, R"({"objects": [{"name": "A", "layer": "Sky"}]})"}}, scene, "/objects/0/layer", 0,
+         "unknown layer \"Sky\""},
+        {"unknown key of an object", {{scene, R"({"objects": [{"name": "A", "colour": "red"}]})"}}, scene,
+         "/objects/0/colour", 0, "unknown key \"colour\""},
+        {"fault inside a template file",
+         {{"templates/TestKit.json", R"({"name": "Kit", "components": [{"type": "TestAllKinds", "fields": {"count": 1.5}}]})"}},
+         "templates/TestKit.json", "/components/0/fields/count", 0, "expected an integer, found a number"},
+        {"fault in an override",
+         {{"templates/TestKit.json", kKit},
+          {scene, R"({"objects": [{"template": "TestKit", "overrides": {"": {"TestAllKinds": {"nope": 1}}}}]})"}},
+         scene, "/objects/0/overrides/\"\"/TestAllKinds/nope", 0, "unknown field \"nope\""},
+        {"missing first scene", {{"project.json", R"({"firstScene": "Nowhere"})"}}, "project.json", "/firstScene", 0,
+         "no scene named \"Nowhere\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            eng::Content::fromFiles(c.files);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const eng::ContentError& e) {
+            ASSERT_FALSE(e.problems().empty());
+            const eng::ContentProblem& p = e.problems().front();
+            EXPECT_EQ(p.file, c.file);
+            EXPECT_EQ(p.path, c.path);
+            EXPECT_EQ(p.line, c.line);
+            EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.file + (c.line ? ":" + std::to_string(c.line) : std::string())), std::string::npos) << text;
+            EXPECT_NE(text.find(c.path), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(Content, ReportsEveryFaultOfAFileAtOnce) {
+    try {
+        eng::Content::fromFiles({{"scenes/TestBad.json", R"({"objects": [
+            {"name": "A", "tag": "Nope", "components": [{"type": "TestAllKinds", "fields": {"nope": 1, "count": "x"}}]}
+        ]})"}});
+        FAIL() << "loaded without an error";
+    } catch (const eng::ContentError& e) {
+        EXPECT_EQ(e.problems().size(), 3u) << e.what();
+    }
+}
+
+} // namespace
