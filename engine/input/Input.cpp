@@ -10,6 +10,29 @@ void Input::fingerUp(int id, glm::vec2 p) { queue_.push_back({Event::Up, id, p, 
 void Input::keyDown(const std::string& key) { queue_.push_back({Event::KeyDown, 0, {}, key}); }
 void Input::keyUp(const std::string& key) { queue_.push_back({Event::KeyUp, 0, {}, key}); }
 
+void Input::publish(const std::string& path, glm::vec2 value) { controls_[path] = {value, ++serial_}; }
+
+glm::vec2 Input::control(const std::string& path) const {
+    auto it = controls_.find(path);
+    return it == controls_.end() ? glm::vec2(0) : it->second.value;
+}
+
+void Input::bindAction(const std::string& action, const std::string& path) {
+    auto& paths = actions_[action];
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+}
+
+glm::vec2 Input::readAction(const std::string& action) const {
+    auto a = actions_.find(action);
+    if (a == actions_.end()) return glm::vec2(0);
+    const ControlValue* latest = nullptr;
+    for (const auto& path : a->second) {
+        auto c = controls_.find(path);
+        if (c != controls_.end() && (!latest || c->second.serial > latest->serial)) latest = &c->second;
+    }
+    return latest ? latest->value : glm::vec2(0);
+}
+
 const Finger* Input::finger(int id) const {
     for (const auto& f : fingers_)
         if (f.id == id) return &f;
@@ -54,6 +77,11 @@ void Input::beginFrame() {
         }
     }
     queue_.clear();
+    const glm::vec2 arrows(float(getKey("Right")) - float(getKey("Left")), float(getKey("Up")) - float(getKey("Down")));
+    if (arrows != arrows_) {
+        arrows_ = arrows;
+        publish(kArrowsPath, arrows);
+    }
 }
 
 } // namespace eng

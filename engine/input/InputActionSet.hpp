@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/scene/Codec.hpp"
+#include "engine/scene/Component.hpp"
+
+namespace eng {
+
+// One action of an action set and the control paths it reads.
+struct InputActionSpec {
+    std::string name;
+    std::vector<std::string> bindings;
+};
+
+// The input configuration of a scene: binds its actions to their control paths in the world's
+// Input service when it is created. Bindings stay for the life of the world.
+//   {"type": "InputActionSet", "fields": {"actions": [
+//       {"name": "Move", "bindings": ["<Gamepad>/leftStick", "<Keyboard>/arrows"]}]}}
+class InputActionSet : public Component {
+public:
+    std::vector<InputActionSpec> actions;
+
+protected:
+    void onCreate() override;
+};
+
+} // namespace eng
+
+GETAWAY_RECORD(eng::InputActionSpec,
+    field("name", &eng::InputActionSpec::name),
+    field("bindings", &eng::InputActionSpec::bindings));

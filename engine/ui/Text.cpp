@@ -1,0 +1,8 @@
+#include "engine/ui/Text.hpp"
+
+GETAWAY_COMPONENT_NAMED(eng::Text, "Text",
+    field("text", &eng::Text::text),
+    field("fontSize", &eng::Text::fontSize),
+    field("color", &eng::Text::color),
+    field("alignment", &eng::Text::alignment),
+    field("raycastTarget", &eng::Text::raycastTarget));
