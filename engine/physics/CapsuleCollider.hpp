@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/physics/Collider.hpp"
+
+namespace eng {
+
+// A capsule around `center` along a local axis (`direction`: 0 x, 1 y, 2 z). `height` runs from
+// end to end, caps included, and is never less than twice the radius. The radius scales with the
+// larger of the two other axes of the object's scale, the height with the axis's own.
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2;
+    int direction = 1;
+
+    ColliderShape shape() const override;
+};
+
+} // namespace eng

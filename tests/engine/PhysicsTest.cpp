@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CapsuleCollider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/SphereCollider.hpp"
+#include "engine/scene/Codec.hpp"
+#include "engine/scene/Content.hpp"
+#include "engine/scene/ContentError.hpp"
+#include "engine/scene/World.hpp"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines& contactJournal() {
+    static Lines lines;
+    return lines;
+}
+
+// Writes every contact hook it hears as "<object>.<hook>(<other object>)".
+class TestContactProbe : public eng::Component {
+protected:
+    void note(const char* hook, eng::Collider& other) {
+        contactJournal().push_back(gameObject().name() + "." + hook + "(" + other.gameObject().name() + ")");
+    }
+    void onTriggerEnter(eng::Collider& o) override { note("triggerEnter", o); }
+    void onTriggerStay(eng::Collider& o) override { note("triggerStay", o); }
+    void onTriggerExit(eng::Collider& o) override { note("triggerExit", o); }
+    void onCollisionEnter(eng::Collider& o) override { note("collisionEnter", o); }
+    void onCollisionExit(eng::Collider& o) override { note("collisionExit", o); }
+};
+
+} // namespace
+
+GETAWAY_COMPONENT(TestContactProbe);
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+class PhysicsFixture : public ::testing::Test {
+protected:
+    void SetUp() override { contactJournal().clear(); }
+    void TearDown() override { contactJournal().clear(); }
+
+    static Lines take() { return std::exchange(contactJournal(), {}); }
+
+    eng::GameObject* box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool probe = true) {
+        eng::GameObject* o = world.createObject(name);
+        o->transform().setPosition(pos);
+        o->addComponent<eng::BoxCollider>()->size = size;
+        if (probe) o->addComponent<TestContactProbe>();
+        return o;
+    }
+    eng::GameObject* floor() { return box("Floor", {0, -0.5f, 0}, {20, 1, 20}); }
+    eng::Rigidbody* body(eng::GameObject* o) { return o->addComponent<eng::Rigidbody>(); }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) world.frame(kStep);
+    }
+    eng::PhysicsWorld& physics() { return world.service<eng::PhysicsWorld>(); }
+
+    eng::World world;
+};
+
+using PhysicsBodies = PhysicsFixture;
+using PhysicsContacts = PhysicsFixture;
+using PhysicsQueries = PhysicsFixture;
+
+TEST_F(PhysicsBodies, FallOntoAStaticFloorAndComeToRestOnIt) {
+    floor();
+    struct Case {
+        const char* what;
+        float drop;
+    };
+    for (const Case& c : {Case{"box", 3.0f}, Case{"sphere", 1.0f}, Case{"capsule", 2.0f}}) {
+        SCOPED_TRACE(c.what);
+        eng::GameObject* o = world.createObject(c.what);
+        o->transform().setPosition({std::string(c.what) == "box" ? -4.0f : std::string(c.what) == "sphere" ? 0.0f : 4.0f, c.drop, 0});
+        float halfHeight = 0.5f;
+        if (std::string(c.what) == "box") o->addComponent<eng::BoxCollider>();
+        else if (std::string(c.what) == "sphere") o->addComponent<eng::SphereCollider>();
+        else {
+            o->addComponent<eng::CapsuleCollider>();
+            halfHeight = 1.0f;
+        }
+        eng::Rigidbody* rb = body(o);
+        steps(150);
+        EXPECT_NEAR(o->transform().position().y, halfHeight, 0.03f);
+        EXPECT_LT(glm::length(rb->velocity()), 0.05f);
+    }
+}
+
+TEST_F(PhysicsBodies, KinematicAndDynamicBodiesObeyATeleportByCode) {
+    floor();
+    eng::GameObject* kin = box("Kinematic", {0, 0.5f, 0}, {1, 1, 1});
+    body(kin)->isKinematic = true;
+    eng::GameObject* dyn = box("Dynamic", {5, 0.5f, 0}, {1, 1, 1});
+    eng::Rigidbody* rb = body(dyn);
+    steps(10);
+    kin->transform().setPosition({-3, 2, 1});
+    dyn->transform().setPosition({6, 0.5f, 3});
+    rb->setVelocity({1, 0, 0});
+    steps(1);
+    EXPECT_EQ(kin->transform().position(), glm::vec3(-3, 2, 1));   // kinematic: not moved by gravity
+    EXPECT_NEAR(dyn->transform().position().x, 6.02f, 1e-3f);     // teleported, velocity kept
+    EXPECT_NEAR(dyn->transform().position().z, 3.0f, 1e-3f);
+}
+
+TEST_F(PhysicsBodies, RelativeForceActsInTheBodysOwnFrameAndConstraintsFreezeAxes) {
+    physics().setGravity({0, 0, 0});
+    eng::GameObject* van = box("Van", {0, 0, 0}, {1, 1, 1});
+    van->transform().setEulerAngles({0, 90, 0});   // forward is now +x
+    eng::Rigidbody* rb = body(van);
+    rb->mass = 2;
+    rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = true;
+    rb->addRelativeForce({0, 0, 100});   // one step of 100 N on 2 kg: 50 m/s² for 0.02 s
+    steps(1);
+    EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(rb->velocity().z, 0.0f, 1e-3f);
+    steps(1);   // the force lasted one step only
+    EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-3f);
+
+    rb->freezePositionY = true;
+    rb->setVelocity({0, 5, 0});
+    rb->addForce({0, 100, 0}, eng::Rigidbody::ForceMode::Impulse);
+    steps(2);
+    EXPECT_NEAR(van->transform().position().y, 0.0f, 1e-4f);
+}
+
+TEST_F(PhysicsBodies, DragSlowsABodyByOnePlusDragTimesTheStepEachStep) {
+    physics().setGravity({0, 0, 0});
+    eng::GameObject* o = box("Puck", {0, 0, 0}, {1, 1, 1});
+    eng::Rigidbody* rb = body(o);
+    rb->drag = 5;
+    rb->setVelocity({10, 0, 0});
+    steps(1);
+    EXPECT_NEAR(rb->velocity().x, 10.0f / 1.1f, 1e-3f);
+}
+
+TEST_F(PhysicsContacts, TriggerEnterStayAndExitArriveOnBothObjectsInOrder) {
+    floor();
+    eng::GameObject* zone = box("Zone", {0, 1, 0}, {2, 2, 2});
+    zone->getComponent<eng::BoxCollider>()->isTrigger = true;
+    eng::GameObject* runner = box("Runner", {-3, 1, 0}, {0.5f, 0.5f, 0.5f});
+    eng::Rigidbody* rb = body(runner);
+    rb->isKinematic = true;
+    steps(2);
+    take();   // the floor is static and the runner kinematic: no contact between them
+    runner->transform().setPosition({0, 1, 0});
+    steps(2);
+    runner->transform().setPosition({3, 1, 0});
+    steps(2);
+    // The pair's first collider is the one registered first: the zone.
+    EXPECT_EQ(take(), (Lines{"Zone.triggerEnter(Runner)", "Runner.triggerEnter(Zone)", "Zone.triggerStay(Runner)",
+                             "Runner.triggerStay(Zone)", "Zone.triggerExit(Runner)", "Runner.triggerExit(Zone)"}));
+}
+
+TEST_F(PhysicsContacts, EndWithExitHooksWhenAnObjectGoesInsideTheVolume) {
+    struct Case {
+        const char* what;
+        void (*end)(eng::World&, eng::GameObject* runner);
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"deactivated", [](eng::World&, eng::GameObject* r) { r->setActive(false); }, {"Zone.triggerExit(Runner)"}},
+        // A destroy takes effect at the end of the frame, after that frame's step.
+        {"destroyed", [](eng::World& w, eng::GameObject* r) { w.destroy(r); },
+         {"Zone.triggerStay(Runner)", "Runner.triggerStay(Zone)", "Zone.triggerExit(Runner)"}},
+        {"collider disabled",
+         [](eng::World&, eng::GameObject* r) { r->getComponent<eng::SphereCollider>()->setEnabled(false); },
+         {"Zone.triggerExit(Runner)", "Runner.triggerExit(Zone)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::World w;
+        eng::GameObject* zone = w.createObject("Zone");
+        zone->addComponent<eng::BoxCollider>()->isTrigger = true;
+        zone->addComponent<TestContactProbe>();
+        eng::GameObject* runner = w.createObject("Runner");
+        runner->addComponent<eng::SphereCollider>();
+        runner->addComponent<TestContactProbe>();
+        runner->addComponent<eng::Rigidbody>()->useGravity = false;
+        for (int i = 0; i < 3; ++i) w.frame(kStep);
+        EXPECT_EQ(take(), (Lines{"Zone.triggerEnter(Runner)", "Runner.triggerEnter(Zone)", "Zone.triggerStay(Runner)",
+                                 "Runner.triggerStay(Zone)", "Zone.triggerStay(Runner)", "Runner.triggerStay(Zone)"}));
+        c.end(w, runner);
+        w.frame(kStep);
+        EXPECT_EQ(take(), c.expected);
+        for (int i = 0; i < 3; ++i) w.frame(kStep);
+        EXPECT_EQ(take(), Lines{});
+    }
+}
+
+TEST_F(PhysicsContacts, ACollisionReportsEnterAndExitOnBothSides) {
+    floor();
+    eng::GameObject* crate = box("Crate", {0, 0.8f, 0}, {1, 1, 1});
+    eng::Rigidbody* rb = body(crate);
+    steps(30);
+    EXPECT_EQ(take(), (Lines{"Floor.collisionEnter(Crate)", "Crate.collisionEnter(Floor)"}));
+    rb->useGravity = false;
+    rb->setVelocity({0, 5, 0});
+    steps(10);
+    EXPECT_EQ(take(), (Lines{"Floor.collisionExit(Crate)", "Crate.collisionExit(Floor)"}));
+}
+
+TEST_F(PhysicsContacts, AColliderTurnedIntoATriggerStopsBlocking) {
+    eng::GameObject* f = floor();
+    eng::GameObject* crate = box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    body(crate);
+    steps(30);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.03f);
+    take();
+    f->getComponent<eng::BoxCollider>()->isTrigger = true;
+    steps(30);
+    EXPECT_LT(crate->transform().position().y, -1.0f);
+    const Lines l = take();
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(Lines(l.begin(), l.begin() + 4), (Lines{"Floor.collisionExit(Crate)", "Crate.collisionExit(Floor)",
+                                                      "Floor.triggerEnter(Crate)", "Crate.triggerEnter(Floor)"}));
+}
+
+TEST_F(PhysicsContacts, LayersThatTheMatrixKeepsApartPassThroughEachOther) {
+    auto content = eng::Content::fromFiles({{"project.json", R"({"layers": ["Default", "Ground", "Ghost"],
+        "collisionMatrix": {"Ghost": ["Default", "Ghost"]}})"}});
+    eng::World w({1, content});
+    auto& physics = w.service<eng::PhysicsWorld>();
+    EXPECT_FALSE(physics.layersCollide(1, 2));
+    EXPECT_TRUE(physics.layersCollide(0, 2));
+    EXPECT_TRUE(physics.layersCollide(1, 1));
+    eng::GameObject* ground = w.createObject("Ground");
+    ground->setLayer(w.layerByName("Ground"));
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<eng::BoxCollider>()->size = {20, 1, 20};
+    eng::GameObject* ghost = w.createObject("Ghost");
+    ghost->setLayer(w.layerByName("Ghost"));
+    ghost->transform().setPosition({0, 0.5f, 0});
+    ghost->addComponent<eng::BoxCollider>();
+    ghost->addComponent<eng::Rigidbody>();
+    for (int i = 0; i < 50; ++i) w.frame(kStep);
+    EXPECT_LT(ghost->transform().position().y, -3.0f);
+}
+
+TEST(PhysicsLevelData, CollisionMatrixNamesOnlyKnownLayers) {
+    try {
+        eng::Content::fromFiles({{"project.json", R"({"layers": ["Default", "Ghost"], "collisionMatrix": {"Ghost": ["Nowhere"]}})"}});
+        FAIL() << "an unknown layer was accepted";
+    } catch (const eng::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("collisionMatrix/Ghost/0"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Nowhere"), std::string::npos) << e.what();
+    }
+}
+
+TEST(PhysicsLevelData, BodiesAndCollidersComeFromAScene) {
+    auto content = eng::Content::fromFiles({{"scenes/TestPhysicsScene.json", R"({"objects": [
+        {"name": "Floor", "transform": {"position": [0, -0.5, 0]},
+         "components": [{"type": "BoxCollider", "fields": {"size": [10, 1, 10]}}]},
+        {"name": "Ball", "transform": {"position": [0, 3, 0]},
+         "components": [{"type": "SphereCollider", "fields": {"radius": 0.25}},
+                        {"type": "Rigidbody", "fields": {"mass": 3, "drag": 0.5, "freezeRotationY": true}}]}
+    ]})"}});
+    eng::World w({1, content});
+    w.loadSceneNow("TestPhysicsScene");
+    for (int i = 0; i < 150; ++i) w.frame(kStep);
+    eng::GameObject* ball = w.findObject("Ball");
+    EXPECT_EQ(ball->getComponent<eng::Rigidbody>()->mass, 3.0f);
+    EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.03f);
+}
+
+TEST_F(PhysicsQueries, RaycastHitsTheNearestColliderInItsLayerMask) {
+    eng::GameObject* near = box("Near", {0, 0, 5}, {2, 2, 2}, false);
+    eng::GameObject* far = box("Far", {0, 0, 10}, {2, 2, 2}, false);
+    eng::GameObject* zone = box("Zone", {0, 0, 2}, {2, 2, 2}, false);
+    zone->getComponent<eng::BoxCollider>()->isTrigger = true;
+    near->setLayer(1);
+    far->setLayer(2);
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        bool triggers;
+        const eng::GameObject* hit;
+        float distance;
+    };
+    const Case cases[] = {
+        {"everything", eng::PhysicsWorld::kAllLayers, true, zone, 1},
+        {"without triggers", eng::PhysicsWorld::kAllLayers, false, near, 4},
+        {"only layer 2", 1u << 2, true, far, 9},
+        {"no layer", 0, true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hit = physics().raycast({0, 0, 0}, {0, 0, 2}, 100, c.mask, c.triggers);
+        ASSERT_EQ(hit.has_value(), c.hit != nullptr);
+        if (!hit) continue;
+        EXPECT_EQ(&hit->collider->gameObject(), c.hit);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit->point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    }
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 3.5f, 1u << 1));   // too short
+    near->transform().setPosition({0, 0, 20});                              // moved by code: seen at once
+    EXPECT_NEAR(physics().raycast({0, 0, 0}, {0, 0, 1}, 100, 1u << 1)->distance, 19.0f, 1e-3f);
+}
+
+} // namespace
