@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ public:
     const std::vector<std::string>& layers() const { return layers_; }
     const std::vector<std::string>& tags() const { return tags_; }
     const std::string& firstScene() const { return firstScene_; }
+    // The layers that a layer collides with, as bits by layer number ("collisionMatrix" in
+    // project.json: {"Crew": ["Default", "Ground"]} lets Crew collide only with those; a pair collides
+    // only if neither layer's list leaves the other out; unlisted layers collide with every layer).
+    std::uint32_t collisionMask(int layer) const;
     std::vector<std::string> sceneNames() const;
 
 private:
@@ -42,6 +47,7 @@ private:
     std::vector<std::string> layers_{"Default"};
     std::vector<std::string> tags_{"Untagged"};
     std::string firstScene_;
+    std::vector<std::uint32_t> collisionMasks_;
     std::map<std::string, std::unique_ptr<Template>> templates_;
     std::map<std::string, SceneSpec> scenes_;
 };

@@ -95,11 +95,52 @@ void ContentLoader::loadProject() {
         } else if (key == "firstScene") {
             if (value.is_string()) out_.firstScene_ = value.get<std::string>();
             else error("expected a scene name");
-        } else {
-            error("unknown key \"" + key + "\" (known: layers, tags, firstScene)");
+        } else if (key != "collisionMatrix") {
+            error("unknown key \"" + key + "\" (known: layers, tags, firstScene, collisionMatrix)");
         }
     }
     if (out_.layers_.size() > 32) error("at most 32 layers");
+    if (j.contains("collisionMatrix")) loadCollisionMatrix(j["collisionMatrix"]);
+}
+
+void ContentLoader::loadCollisionMatrix(const json& m) {
+    Segment s(*this, "collisionMatrix");
+    if (!m.is_object()) return error("expected an object: layer name to the list of layers it collides with");
+    auto& masks = out_.collisionMasks_;
+    masks.assign(out_.layers_.size(), 0xFFFFFFFFu);
+    auto layerOf = [&](const json& n) -> int {
+        const std::string name = n.is_string() ? n.get<std::string>() : "";
+        const auto it = std::find(out_.layers_.begin(), out_.layers_.end(), name);
+        if (it == out_.layers_.end()) {
+            error("unknown layer \"" + name + "\" (layers are listed in project.json)");
+            return -1;
+        }
+        return int(it - out_.layers_.begin());
+    };
+    for (const auto& [key, list] : m.items()) {
+        Segment k(*this, key);
+        const int row = layerOf(key);
+        if (!list.is_array()) {
+            error("expected a list of layer names");
+            continue;
+        }
+        if (row < 0 || row >= 32) continue;
+        std::uint32_t allowed = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Segment e(*this, std::to_string(i));
+            if (const int l = layerOf(list[i]); l >= 0 && l < 32) allowed |= 1u << l;
+        }
+        for (std::size_t other = 0; other < masks.size() && other < 32; ++other)
+            if (!(allowed >> other & 1u)) {
+                masks[std::size_t(row)] &= ~(1u << other);
+                masks[other] &= ~(1u << row);
+            }
+    }
+}
+
+std::uint32_t Content::collisionMask(int layer) const {
+    if (layer < 0 || std::size_t(layer) >= collisionMasks_.size()) return 0xFFFFFFFFu;
+    return collisionMasks_[std::size_t(layer)];
 }
 
 void ContentLoader::loadTemplate(const std::string& name) {

@@ -33,6 +33,7 @@ private:
 
     bool parseFile(const std::string& name, json& out);
     void loadProject();
+    void loadCollisionMatrix(const nlohmann::json& matrix);
     void loadTemplate(const std::string& name);
     void loadScene(const std::string& name);
     void readStructure(const json& j, ObjectSpec& out, bool isRoot);
