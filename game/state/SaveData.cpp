@@ -162,11 +162,13 @@ bool readValue(PlayerSaveData& p, const FieldRow& row, std::string_view text, st
             auto& field = p.*member;
             using T = std::decay_t<decltype(field)>;
             std::optional<T> v;
-            const char* wanted = "";
-            if constexpr (std::is_same_v<T, bool>) v = parseBool(text), wanted = "true or false";
-            else if constexpr (std::is_same_v<T, int>) v = parseInt(text), wanted = "a whole number";
-            else v = SaveData::parseFloat(text), wanted = "a number";
+            if constexpr (std::is_same_v<T, bool>) v = parseBool(text);
+            else if constexpr (std::is_same_v<T, int>) v = parseInt(text);
+            else v = SaveData::parseFloat(text);
             if (!v) {
+                const char* wanted = std::is_same_v<T, bool> ? "true or false"
+                                     : std::is_same_v<T, int> ? "a whole number"
+                                                               : "a number";
                 error = std::string(row.name) + " holds \"" + std::string(text) + "\", not " + wanted;
                 return false;
             }

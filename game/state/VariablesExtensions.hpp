@@ -5,10 +5,6 @@
 #include "engine/scene/Codec.hpp"
 #include "engine/services/Haptics.hpp"
 
-namespace eng {
-class World;
-}
-
 // The enumerations several components share, and two small helpers. Never instantiated.
 class VariablesExtensions {
 public:
