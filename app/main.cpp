@@ -6,6 +6,7 @@
 #include "app/HeadlessRunner.hpp"
 #include "app/Options.hpp"
 #include "app/report/ReportSection.hpp"
+#include "app/window/GameWindow.hpp"
 
 int main(int argc, char** argv) {
     int exitCode = 0;
@@ -21,11 +22,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
         return 2;
     }
-    if (!options->headless) {
-        std::fprintf(stderr, "getaway: this build has no window yet; run with --headless --seconds S\n");
-        return 2;
-    }
-    runHeadless(*session, options->seconds);
+    if (options->headless) runHeadless(*session, options->seconds);
+    else if (const int code = runWindow(*session); code != 0) return code;
     if (!options->reportFile.empty() && !writeReport(*session, options->reportFile, error)) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
         return 1;

@@ -18,8 +18,9 @@ Camera* Camera::main(const World& world) {
 }
 
 glm::mat4 Camera::viewMatrix() const {
-    // The camera looks along +z; OpenGL's eye looks along -z, so turn half way round about y.
-    const glm::mat4 flip = glm::rotate(glm::mat4(1), glm::pi<float>(), glm::vec3(0, 1, 0));
+    // The scene's axes are x right, y up, z forward; OpenGL's eye looks along -z with x right, so
+    // the view mirrors z.
+    const glm::mat4 flip = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1));
     const Transform& t = transform();
     const glm::mat4 world = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
     return flip * glm::inverse(world);

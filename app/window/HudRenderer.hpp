@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct ImFont;
+struct ImGuiContext;
+namespace eng { class World; }
+
+// Draws the HUD over the picture with Dear ImGui's draw lists: the engine's GUI overlay labels, in
+// the built-in font, at the logical screen's pixels. Needs a current OpenGL 3.3 context.
+class HudRenderer {
+public:
+    HudRenderer() = default;
+    ~HudRenderer();
+    HudRenderer(const HudRenderer&) = delete;
+    HudRenderer& operator=(const HudRenderer&) = delete;
+
+    bool init(std::string& error);
+    // Into the bound framebuffer, which is `screen` pixels of the logical screen.
+    void draw(eng::World& world, glm::ivec2 screen, float dt);
+
+private:
+    ImGuiContext* context_ = nullptr;
+    ImFont* fonts_[3] = {};   // baked at three sizes; text is drawn from the nearest larger one
+    bool backendReady_ = false;
+};
