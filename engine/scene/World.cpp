@@ -309,7 +309,11 @@ void World::processDestroys() {
     // Components first, then objects; a hook run here may queue more, which go in the same frame.
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
         auto comps = std::exchange(componentDestroyQueue_, {});
-        for (Component* c : comps) {
+        std::vector<std::shared_ptr<LifeToken>> compTokens;
+        for (Component* c : comps) compTokens.push_back(c->token_);
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            if (!compTokens[i]->alive) continue;   // went with its object, destroyed by a hook of this loop
+            Component* c = comps[i];
             GameObject* owner = c->owner_;
             routines_.stopAllOf(c);
             disableComponent(c);
@@ -374,6 +378,8 @@ void World::unregisterComponent(Component* c) {
         --componentCount_;
     }
     if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    // Queued for destroy, but its object went first (destroyNow): it leaves the queue with it.
+    if (c->destroying_) std::erase(componentDestroyQueue_, c);
 }
 
 void World::compactComponents() {

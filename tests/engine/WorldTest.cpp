@@ -281,6 +281,16 @@ TEST_F(WorldDestroy, ComponentAloneLeavesItsObject) {
     EXPECT_NE(o->getComponent<TestOtherProbe>(), nullptr);
 }
 
+TEST_F(WorldDestroy, ComponentQueuedWhileItsObjectGoesAtOnce) {
+    eng::World w;
+    eng::GameObject* o = probed(w, "O");
+    w.destroy(probe(o));
+    w.destroyNow(o);   // frees the queued component before the end of the frame
+    w.frame(kFrame);
+    EXPECT_EQ(take(), (Lines{"O.create", "O.enable", "O.disable", "O.destroy"}));
+    EXPECT_TRUE(w.roots().empty());
+}
+
 TEST_F(WorldDestroy, DelayedDestroyWaitsScaledSeconds) {
     struct Case {
         float timeScale;
