@@ -37,7 +37,8 @@ GETAWAY_COMPONENT(TestCrateLink, field("power", &TestCrateLink::power), field("l
 namespace {
 
 // A crate whose root points at its lid and whose lid points back at the root; a shelf that places two
-// crates, one of them with an override pointing at the other.
+// crates, one of them with an override pointing at the other (the shelf's file is read first, so the
+// crate is loaded on demand while the shelf is being read).
 const std::map<std::string, std::string> kFiles = {
     {"templates/TestCrate.json", R"({
         "name": "Crate",
