@@ -1,0 +1,500 @@
+#include "engine/navigation/NavMesh.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include "engine/navigation/NavMeshAgent.hpp"
+#include "engine/navigation/NavMeshSource.hpp"
+#include "engine/navigation/NavigationInternal.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/scene/GameObject.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 256;
+// How far from the mesh the ends of a path query may lie.
+const glm::vec3 kPathHalfExtents{2.0f, 4.0f, 2.0f};
+
+// One box of the level's geometry: eight corners in world space.
+struct Box {
+    glm::vec3 corners[8];
+    bool walkable;
+};
+
+void addBoxesOf(const NavMeshSource& s, std::vector<Box>& out) {
+    const GameObject& o = s.gameObject();
+    std::vector<Collider*> colliders = s.includeChildren ? o.getComponentsInChildren<Collider>() : o.getComponents<Collider>();
+    colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
+                                   [](Collider* c) { return c->isTrigger || !c->isActiveAndEnabled(); }),
+                    colliders.end());
+    auto add = [&](const Transform& t, glm::vec3 center, glm::vec3 size) {
+        Box b;
+        b.walkable = s.walkable;
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 sign(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+            b.corners[i] = t.transformPoint(center + sign * size);
+        }
+        out.push_back(b);
+    };
+    if (colliders.empty()) {
+        add(o.transform(), glm::vec3(0), glm::vec3(1));
+        return;
+    }
+    for (const Collider* c : colliders) {
+        const ColliderShape sh = c->shape();
+        glm::vec3 size = sh.size;
+        if (sh.kind == ColliderShape::Kind::Sphere) size = glm::vec3(2 * sh.radius);
+        if (sh.kind == ColliderShape::Kind::Capsule) {
+            size = glm::vec3(2 * sh.radius);
+            size[std::clamp(sh.direction, 0, 2)] = std::max(sh.height, 2 * sh.radius);
+        }
+        add(c->transform(), sh.center, size);
+    }
+}
+
+// The twelve triangles of a box, wound so that their normals point out of it (Recast reads the
+// slope of a triangle from its winding).
+void appendTriangles(const Box& b, std::vector<float>& verts, std::vector<int>& tris) {
+    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const int base = int(verts.size() / 3);
+    glm::vec3 mid(0);
+    for (const glm::vec3& c : b.corners) {
+        verts.insert(verts.end(), {c.x, c.y, c.z});
+        mid += c / 8.0f;
+    }
+    for (const auto& f : faces)
+        for (int k = 0; k < 2; ++k) {
+            int i0 = f[0], i1 = f[1 + k], i2 = f[2 + k];
+            const glm::vec3 n = glm::cross(b.corners[i1] - b.corners[i0], b.corners[i2] - b.corners[i0]);
+            const glm::vec3 centroid = (b.corners[i0] + b.corners[i1] + b.corners[i2]) / 3.0f;
+            if (glm::dot(n, centroid - mid) < 0) std::swap(i1, i2);
+            tris.insert(tris.end(), {base + i0, base + i1, base + i2});
+        }
+}
+
+// The outline of a box seen from above (a convex polygon, counter-clockwise) and its height range.
+std::vector<float> footprint(const Box& b, float& ymin, float& ymax) {
+    std::vector<glm::vec2> p;
+    ymin = ymax = b.corners[0].y;
+    for (const glm::vec3& c : b.corners) {
+        p.emplace_back(c.x, c.z);
+        ymin = std::min(ymin, c.y);
+        ymax = std::max(ymax, c.y);
+    }
+    std::sort(p.begin(), p.end(), [](auto& a, auto& c) { return a.x < c.x || (a.x == c.x && a.y < c.y); });
+    auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 c) { return (a.x - o.x) * (c.y - o.y) - (a.y - o.y) * (c.x - o.x); };
+    std::vector<glm::vec2> hull(2 * p.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], p[i - 1]) <= 0) --k;
+        hull[k++] = p[i - 1];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    std::vector<float> out;
+    for (const glm::vec2& h : hull) out.insert(out.end(), {h.x, 0.0f, h.y});
+    return out;
+}
+
+struct RecastBuild {
+    rcContext ctx{false};
+    rcHeightfield* hf = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    ~RecastBuild() {
+        rcFreeHeightField(hf);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- Impl
+
+void NavMesh::Impl::release() {
+    for (NavMeshAgent* a : agents) a->crowdIndex_ = -1;
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    crowd = nullptr;
+    query = nullptr;
+    mesh = nullptr;
+}
+
+dtPolyRef NavMesh::Impl::nearest(const glm::vec3& p, const glm::vec3& halfExtents, glm::vec3& onMesh) const {
+    if (!query) return 0;
+    dtPolyRef ref = 0;
+    float pt[3];
+    if (dtStatusFailed(query->findNearestPoly(&p.x, &halfExtents.x, &filter, &ref, pt)) || !ref) return 0;
+    onMesh = toGlm(pt);
+    return ref;
+}
+
+dtCrowdAgentParams NavMesh::Impl::params(const NavMeshAgent& a) const {
+    dtCrowdAgentParams p{};
+    p.radius = std::clamp(a.radius, 0.01f, settings.maxAgentRadius);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = std::max(a.speed, 0.0f);
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (a.avoidanceQuality > 0) {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType = (unsigned char)(std::clamp(a.avoidanceQuality, 1, 3) - 1);
+    }
+    p.separationWeight = 2.0f;
+    return p;
+}
+
+static std::uint64_t paramsKey(const dtCrowdAgentParams& p) {
+    const float f[] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed, float(p.updateFlags), float(p.obstacleAvoidanceType)};
+    std::uint64_t h = 1469598103934665603ull;
+    for (float x : f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+}
+
+void NavMesh::Impl::place(NavMeshAgent& a) {
+    if (!crowd || a.crowdIndex_ >= 0) return;
+    const dtCrowdAgentParams p = params(a);
+    const glm::vec3 pos = a.transform().position();
+    a.crowdIndex_ = crowd->addAgent(&pos.x, &p);
+    if (a.crowdIndex_ < 0) {
+        a.world().log().write("NavMeshAgent: the crowd is full, " + a.gameObject().name() + " stays put");
+        return;
+    }
+    a.appliedParams_ = paramsKey(p);
+    a.placedAt_ = pos;
+    requestMove(a);
+}
+
+void NavMesh::Impl::unplace(NavMeshAgent& a) {
+    if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+}
+
+void NavMesh::Impl::requestMove(NavMeshAgent& a) {
+    if (!crowd || a.crowdIndex_ < 0) return;
+    static const float zero[3] = {0, 0, 0};
+    if (!a.hasPath_ || a.stopped_) {
+        crowd->requestMoveVelocity(a.crowdIndex_, zero);
+        return;
+    }
+    glm::vec3 onMesh;
+    const dtPolyRef ref = nearest(a.destination_, kPathHalfExtents, onMesh);
+    if (!ref) {
+        a.hasPath_ = false;
+        crowd->requestMoveVelocity(a.crowdIndex_, zero);
+        return;
+    }
+    crowd->requestMoveTarget(a.crowdIndex_, ref, &onMesh.x);
+}
+
+void NavMesh::Impl::applyParams(NavMeshAgent& a) {
+    const dtCrowdAgentParams p = params(a);
+    const std::uint64_t key = paramsKey(p);
+    if (key == a.appliedParams_) return;
+    a.appliedParams_ = key;
+    crowd->updateAgentParameters(a.crowdIndex_, &p);
+}
+
+// ---------------------------------------------------------------- the service
+
+NavMesh::NavMesh(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+
+NavMesh::~NavMesh() {
+    for (NavMeshAgent* a : impl_->agents) a->nav_ = nullptr;
+    for (NavMeshSource* s : impl_->sources) s->nav_ = nullptr;
+}
+
+bool NavMesh::isBuilt() const { return impl_->mesh != nullptr; }
+const NavMeshBuildSettings& NavMesh::settings() const { return impl_->settings; }
+std::size_t NavMesh::agentCount() const { return impl_->agents.size(); }
+
+std::size_t NavMesh::polygonCount() const {
+    if (!impl_->mesh) return 0;
+    const dtNavMesh& m = *impl_->mesh;
+    std::size_t n = 0;
+    for (int i = 0; i < m.getMaxTiles(); ++i)
+        if (const dtMeshTile* t = m.getTile(i); t && t->header) n += std::size_t(t->header->polyCount);
+    return n;
+}
+
+void NavMesh::clear() { impl_->release(); }
+
+bool NavMesh::build(const NavMeshBuildSettings& s) {
+    impl_->release();
+    impl_->settings = s;
+
+    std::vector<Box> boxes;
+    for (NavMeshSource* src : impl_->sources) addBoxesOf(*src, boxes);
+    if (std::none_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.walkable; })) return false;
+
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    for (const Box& b : boxes) {
+        const std::size_t firstVert = verts.size() / 3, firstTri = tris.size() / 3;
+        appendTriangles(b, verts, tris);
+        areas.resize(tris.size() / 3, RC_NULL_AREA);
+        if (b.walkable)
+            rcMarkWalkableTriangles(nullptr, s.agentSlope, verts.data(), int(verts.size() / 3), tris.data() + firstTri * 3,
+                                    int(tris.size() / 3 - firstTri), areas.data() + firstTri);
+        (void)firstVert;
+    }
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = int(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = int(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
+    cfg.mergeRegionArea = int(20.0f / (cfg.cs * cfg.cs));
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
+    cfg.detailSampleMaxError = cfg.ch;
+    const int nverts = int(verts.size() / 3), ntris = int(tris.size() / 3);
+    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+    for (int i = 0; i < 3; i += 2) {
+        cfg.bmin[i] -= 2 * cfg.cs;
+        cfg.bmax[i] += 2 * cfg.cs;
+    }
+    cfg.bmax[1] += s.agentHeight;
+    // Heights on the grid come out exact when the grid starts at a multiple of the cell height.
+    cfg.bmin[1] = std::floor(cfg.bmin[1] / cfg.ch) * cfg.ch - cfg.ch;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    RecastBuild r;
+    r.hf = rcAllocHeightfield();
+    if (!r.hf || !rcCreateHeightfield(&r.ctx, *r.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+    if (!rcRasterizeTriangles(&r.ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *r.hf, cfg.walkableClimb))
+        return false;
+    rcFilterLowHangingWalkableObstacles(&r.ctx, cfg.walkableClimb, *r.hf);
+    rcFilterLedgeSpans(&r.ctx, cfg.walkableHeight, cfg.walkableClimb, *r.hf);
+    rcFilterWalkableLowHeightSpans(&r.ctx, cfg.walkableHeight, *r.hf);
+
+    r.chf = rcAllocCompactHeightfield();
+    if (!r.chf || !rcBuildCompactHeightfield(&r.ctx, cfg.walkableHeight, cfg.walkableClimb, *r.hf, *r.chf)) return false;
+    // Rasterising leaves the inside of a box hollow: the ground under an obstacle is cut out by volume.
+    for (const Box& b : boxes) {
+        if (b.walkable) continue;
+        float ymin, ymax;
+        std::vector<float> poly = footprint(b, ymin, ymax);
+        if (poly.size() >= 9)
+            rcMarkConvexPolyArea(&r.ctx, poly.data(), int(poly.size() / 3), ymin - s.agentClimb, ymax, RC_NULL_AREA, *r.chf);
+    }
+    if (!rcErodeWalkableArea(&r.ctx, cfg.walkableRadius, *r.chf)) return false;
+    if (!rcBuildDistanceField(&r.ctx, *r.chf)) return false;
+    if (!rcBuildRegions(&r.ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+    r.cset = rcAllocContourSet();
+    if (!r.cset || !rcBuildContours(&r.ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset)) return false;
+    r.pmesh = rcAllocPolyMesh();
+    if (!r.pmesh || !rcBuildPolyMesh(&r.ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return false;
+    r.dmesh = rcAllocPolyMeshDetail();
+    if (!r.dmesh || !rcBuildPolyMeshDetail(&r.ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh))
+        return false;
+    if (r.pmesh->npolys == 0) return false;
+    for (int i = 0; i < r.pmesh->npolys; ++i) r.pmesh->flags[i] = r.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    // Recast puts a flat floor one cell above the surface it stood for: lower the mesh by a cell.
+    for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[3 * i + 1] -= cfg.ch;
+    r.pmesh->bmin[1] -= cfg.ch;
+    r.pmesh->bmax[1] -= cfg.ch;
+
+    dtNavMeshCreateParams p{};
+    p.verts = r.pmesh->verts;
+    p.vertCount = r.pmesh->nverts;
+    p.polys = r.pmesh->polys;
+    p.polyAreas = r.pmesh->areas;
+    p.polyFlags = r.pmesh->flags;
+    p.polyCount = r.pmesh->npolys;
+    p.nvp = r.pmesh->nvp;
+    p.detailMeshes = r.dmesh->meshes;
+    p.detailVerts = r.dmesh->verts;
+    p.detailVertsCount = r.dmesh->nverts;
+    p.detailTris = r.dmesh->tris;
+    p.detailTriCount = r.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    rcVcopy(p.bmin, r.pmesh->bmin);
+    rcVcopy(p.bmax, r.pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&p, &data, &dataSize)) return false;
+    impl_->mesh = dtAllocNavMesh();
+    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        if (!impl_->mesh) dtFree(data);
+        impl_->release();
+        return false;
+    }
+    impl_->query = dtAllocNavMeshQuery();
+    impl_->crowd = dtAllocCrowd();
+    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096)) || !impl_->crowd ||
+        !impl_->crowd->init(s.maxAgents, s.maxAgentRadius, impl_->mesh)) {
+        impl_->release();
+        return false;
+    }
+    impl_->filter.setIncludeFlags(kWalkFlag);
+    impl_->filter.setExcludeFlags(0);
+    dtQueryFilter* crowdFilter = impl_->crowd->getEditableFilter(0);
+    crowdFilter->setIncludeFlags(kWalkFlag);
+    crowdFilter->setExcludeFlags(0);
+    // Avoidance qualities 1, 2 and 3: more samples of candidate velocities cost more time.
+    dtObstacleAvoidanceParams ap;
+    std::memcpy(&ap, impl_->crowd->getObstacleAvoidanceParams(0), sizeof ap);
+    const unsigned char divs[3] = {5, 5, 7}, rings[3] = {2, 2, 2}, depth[3] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        ap.velBias = 0.5f;
+        ap.adaptiveDivs = divs[i];
+        ap.adaptiveRings = rings[i];
+        ap.adaptiveDepth = depth[i];
+        impl_->crowd->setObstacleAvoidanceParams(i, &ap);
+    }
+    for (NavMeshAgent* a : impl_->agents) impl_->place(*a);
+    return true;
+}
+
+bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const {
+    path.corners.clear();
+    path.status = NavMeshPath::Status::Invalid;
+    glm::vec3 start, end;
+    const dtPolyRef startRef = impl_->nearest(from, kPathHalfExtents, start);
+    const dtPolyRef endRef = impl_->nearest(to, kPathHalfExtents, end);
+    if (!startRef || !endRef) return false;
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    const dtStatus st = impl_->query->findPath(startRef, endRef, &start.x, &end.x, &impl_->filter, polys, &npolys, kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) return false;
+    const bool partial = polys[npolys - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
+    if (partial) impl_->query->closestPointOnPoly(polys[npolys - 1], &end.x, &end.x, nullptr);
+    float corners[kMaxCorners * 3];
+    int ncorners = 0;
+    impl_->query->findStraightPath(&start.x, &end.x, polys, npolys, corners, nullptr, nullptr, &ncorners, kMaxCorners);
+    for (int i = 0; i < ncorners; ++i) path.corners.push_back(toGlm(corners + 3 * i));
+    path.status = partial ? NavMeshPath::Status::Partial : NavMeshPath::Status::Complete;
+    return !path.corners.empty();
+}
+
+NavMeshPath NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to) const {
+    NavMeshPath p;
+    calculatePath(from, to, p);
+    return p;
+}
+
+std::optional<glm::vec3> NavMesh::nearestPoint(const glm::vec3& p, float maxDistance) const {
+    glm::vec3 onMesh;
+    if (!impl_->nearest(p, glm::vec3(maxDistance), onMesh)) return std::nullopt;
+    if (glm::distance(onMesh, p) > maxDistance) return std::nullopt;
+    return onMesh;
+}
+
+void NavMesh::afterFrameHooks(float dt) {
+    dtCrowd* crowd = impl_->crowd;
+    if (!crowd || dt <= 0) return;
+    for (NavMeshAgent* a : impl_->agents) {
+        if (a->crowdIndex_ < 0) continue;
+        impl_->applyParams(*a);
+        const glm::vec3 p = a->transform().position();
+        if (p == a->placedAt_) continue;
+        // Moved by code: a short move slides along the mesh, a long one is a jump.
+        dtCrowdAgent* ag = crowd->getEditableAgent(a->crowdIndex_);
+        const glm::vec2 d(p.x - ag->npos[0], p.z - ag->npos[2]);
+        if (ag->state == DT_CROWDAGENT_STATE_WALKING && glm::length(d) < 2 * a->radius + 0.5f) {
+            ag->corridor.movePosition(&p.x, impl_->query, &impl_->filter);
+            dtVcopy(ag->npos, ag->corridor.getPos());
+            ag->boundary.reset();
+        } else {
+            impl_->unplace(*a);
+            impl_->place(*a);
+        }
+        a->placedAt_ = p;
+    }
+    crowd->update(dt, nullptr);
+    for (NavMeshAgent* a : impl_->agents) {
+        if (a->crowdIndex_ < 0) continue;
+        dtCrowdAgent* ag = crowd->getEditableAgent(a->crowdIndex_);
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+        if (a->hasPath_ && !a->stopped_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+            a->remainingDistance() <= std::max(a->stoppingDistance, 0.1f)) {
+            // Arrived: halt here rather than creep on toward the exact point.
+            a->hasPath_ = false;
+            crowd->resetMoveTarget(a->crowdIndex_);
+            dtVset(ag->vel, 0, 0, 0);
+            dtVset(ag->dvel, 0, 0, 0);
+            dtVset(ag->nvel, 0, 0, 0);
+        }
+        Transform& t = a->transform();
+        const glm::vec3 np = toGlm(ag->npos);
+        if (np != a->placedAt_) {
+            t.setPosition(np);
+            a->placedAt_ = t.position();
+        }
+        const glm::vec3 v(ag->vel[0], 0, ag->vel[2]);
+        if (a->updateRotation && glm::length(v) > 0.05f) {
+            const glm::quat want = Transform::lookRotation(glm::normalize(v));
+            const glm::quat now = t.rotation();
+            const float cosHalf = std::min(1.0f, std::abs(glm::dot(now, want)));
+            const float angle = glm::degrees(2.0f * std::acos(cosHalf));
+            const float turn = a->angularSpeed * dt;
+            t.setRotation(angle <= turn || angle < 1e-3f ? want : glm::slerp(now, want, turn / angle));
+        }
+    }
+}
+
+void NavMesh::sceneUnloading() { impl_->release(); }
+
+void NavMesh::add(NavMeshAgent& a) {
+    if (a.nav_) return;
+    a.nav_ = this;
+    impl_->agents.push_back(&a);
+    impl_->place(a);
+}
+
+void NavMesh::remove(NavMeshAgent& a) {
+    impl_->unplace(a);
+    auto& v = impl_->agents;
+    v.erase(std::remove(v.begin(), v.end(), &a), v.end());
+    a.nav_ = nullptr;
+}
+
+void NavMesh::add(NavMeshSource& s) {
+    if (s.nav_) return;
+    s.nav_ = this;
+    impl_->sources.push_back(&s);
+}
+
+void NavMesh::remove(NavMeshSource& s) {
+    auto& v = impl_->sources;
+    v.erase(std::remove(v.begin(), v.end(), &s), v.end());
+    s.nav_ = nullptr;
+}
+
+} // namespace eng

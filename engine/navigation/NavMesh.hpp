@@ -1,0 +1,85 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/World.hpp"
+
+namespace eng {
+
+class NavMeshAgent;
+class NavMeshSource;
+
+// How the navigation mesh is made. The agent figures are those of the agents the mesh is made for:
+// it keeps `agentRadius` away from walls and obstacles, needs `agentHeight` of headroom, steps up
+// ledges up to `agentClimb` and walks slopes up to `agentSlope` degrees.
+struct NavMeshBuildSettings {
+    float agentRadius = 0.5f;
+    float agentHeight = 2.0f;
+    float agentClimb = 0.4f;
+    float agentSlope = 45.0f;
+    float cellSize = 0.3f;         // the horizontal grain of the mesh, in world units
+    float cellHeight = 0.2f;       // the vertical grain
+    float minRegionArea = 4.0f;    // islands of walkable ground smaller than this (square units) are dropped
+    int maxAgents = 512;           // agents in the crowd at once
+    float maxAgentRadius = 3.0f;   // the largest agent radius the crowd expects
+};
+
+// A path over the mesh: its corners from the start to the end, both included.
+struct NavMeshPath {
+    enum class Status { Complete, Partial, Invalid };   // Partial: ends at the nearest reachable point
+    Status status = Status::Invalid;
+    std::vector<glm::vec3> corners;
+};
+
+// The navigation of one world, on Recast, Detour and DetourCrowd: world.service<eng::NavMesh>().
+//
+// The mesh is built from every enabled NavMeshSource: walkable sources make the ground, obstacles
+// (buildings, walls) cut holes into it. A NavMeshSurface in the level data builds it when the level
+// starts; build() does it from code. Agents (NavMeshAgent) move in a crowd that is updated once a
+// frame after the frame hooks, on scaled time; they avoid each other.
+class NavMesh : public WorldService {
+public:
+    explicit NavMesh(World& world);
+    ~NavMesh() override;
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // Builds the mesh anew; false (and no mesh) when the sources give no walkable ground. Agents
+    // are placed on the new mesh where their transforms are and keep their destinations.
+    bool build(const NavMeshBuildSettings& settings = {});
+    void clear();
+    bool isBuilt() const;
+    const NavMeshBuildSettings& settings() const;
+    std::size_t polygonCount() const;
+
+    // The path from `from` to `to`; both must lie within a couple of units of the mesh. Returns
+    // false, with an invalid path without corners, when no path starts there.
+    bool calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const;
+    NavMeshPath calculatePath(const glm::vec3& from, const glm::vec3& to) const;
+    // The point of the mesh nearest to `p`, if one lies within `maxDistance`.
+    std::optional<glm::vec3> nearestPoint(const glm::vec3& p, float maxDistance = 2.0f) const;
+
+    std::size_t agentCount() const;
+
+    void afterFrameHooks(float dt) override;
+    void sceneUnloading() override;
+
+    struct Impl;
+
+private:
+    friend class NavMeshAgent;
+    friend class NavMeshSource;
+    void add(NavMeshAgent& a);
+    void remove(NavMeshAgent& a);
+    void add(NavMeshSource& s);
+    void remove(NavMeshSource& s);
+
+    World& world_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace eng

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/navigation/NavMesh.hpp"
+#include "engine/navigation/NavMeshAgent.hpp"
+#include "engine/navigation/NavMeshSource.hpp"
+#include "engine/navigation/NavMeshSurface.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/scene/Content.hpp"
+#include "engine/scene/World.hpp"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A 40 × 40 square of ground with a wall across the middle, from z = -10 to z = 10.
+class NavigationFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source("Ground", {0, -0.5f, 0}, {40, 1, 40}, true);
+        source("Wall", {0, 1.5f, 0}, {1, 3, 20}, false);
+    }
+    eng::GameObject* source(const char* name, glm::vec3 pos, glm::vec3 scale, bool walkable) {
+        eng::GameObject* o = world.createObject(name);
+        o->transform().setPosition(pos);
+        o->transform().setLocalScale(scale);
+        o->addComponent<eng::NavMeshSource>()->walkable = walkable;
+        return o;
+    }
+    eng::NavMeshAgent* agent(glm::vec3 pos) {
+        eng::GameObject* o = world.createObject("Agent");
+        o->transform().setPosition(pos);
+        return o->addComponent<eng::NavMeshAgent>();
+    }
+    // Is a point inside the wall's footprint, grown by a margin?
+    static bool inWall(glm::vec3 p, float margin) { return std::abs(p.x) < 0.5f + margin && std::abs(p.z) < 10 + margin; }
+    eng::NavMesh& nav() { return world.service<eng::NavMesh>(); }
+
+    eng::World world;
+};
+
+using NavigationMesh = NavigationFixture;
+using NavigationAgents = NavigationFixture;
+
+TEST_F(NavigationMesh, APathsCornersGoAroundAnObstacle) {
+    ASSERT_TRUE(nav().build());
+    EXPECT_GT(nav().polygonCount(), 0u);
+    const eng::NavMeshPath path = nav().calculatePath({-5, 0, 2}, {5, 0, -3});
+    ASSERT_EQ(path.status, eng::NavMeshPath::Status::Complete);
+    ASSERT_GE(path.corners.size(), 3u);   // at least one turn at an end of the wall
+    EXPECT_LT(glm::distance(path.corners.front(), glm::vec3(-5, 0, 2)), 0.3f);
+    EXPECT_LT(glm::distance(path.corners.back(), glm::vec3(5, 0, -3)), 0.3f);
+    for (std::size_t i = 0; i + 1 < path.corners.size(); ++i)
+        for (float t = 0; t <= 1; t += 0.02f) {
+            const glm::vec3 p = glm::mix(path.corners[i], path.corners[i + 1], t);
+            ASSERT_FALSE(inWall(p, 0.3f)) << "segment " << i << " crosses the wall at " << p.x << ", " << p.z;
+        }
+
+    EXPECT_FALSE(nav().calculatePath({-5, 0, 0}, {100, 0, 0}).corners.size());   // far off the mesh
+}
+
+TEST_F(NavigationMesh, NearestPointLiesOnTheGroundAndOutsideObstacles) {
+    ASSERT_TRUE(nav().build());
+    const auto above = nav().nearestPoint({3, 1.0f, 4});
+    ASSERT_TRUE(above);
+    EXPECT_NEAR(above->x, 3, 0.01f);
+    EXPECT_NEAR(above->y, 0, 0.05f);
+    EXPECT_NEAR(above->z, 4, 0.01f);
+    const auto nearWall = nav().nearestPoint({0, 0, 0}, 3.0f);   // the wall's middle: the mesh keeps off it
+    ASSERT_TRUE(nearWall);
+    EXPECT_GE(std::abs(nearWall->x), 0.5f + 0.4f);
+    EXPECT_FALSE(nav().nearestPoint({0, 0, 0}, 0.5f));
+    EXPECT_FALSE(nav().nearestPoint({0, 20, 0}, 2.0f));
+}
+
+TEST_F(NavigationMesh, WithoutWalkableGroundNothingIsBuilt) {
+    eng::World w;
+    w.createObject("Wall")->addComponent<eng::NavMeshSource>()->walkable = false;
+    EXPECT_FALSE(w.service<eng::NavMesh>().build());
+    EXPECT_FALSE(w.service<eng::NavMesh>().isBuilt());
+    EXPECT_FALSE(w.service<eng::NavMesh>().calculatePath({0, 0, 0}, {1, 0, 0}).corners.size());
+}
+
+TEST_F(NavigationAgents, WalkAroundAWallAndStopWithinTheStoppingDistance) {
+    ASSERT_TRUE(nav().build());
+    eng::NavMeshAgent* a = agent({-5, 0, 0});
+    a->stoppingDistance = 1.0f;
+    a->speed = 6;
+    ASSERT_TRUE(a->setDestination({5, 0, 0}));
+    EXPECT_TRUE(a->hasPath());
+    bool wentAround = false;
+    std::vector<glm::vec3> trail;
+    for (int i = 0; i < 60 * 15 && a->hasPath(); ++i) {
+        world.frame(kFrame);
+        const glm::vec3 p = a->transform().position();
+        trail.push_back(p);
+        ASSERT_FALSE(inWall(p, 0.2f)) << "frame " << i << " at " << p.x << ", " << p.z;
+        wentAround = wentAround || std::abs(p.z) > 10;
+    }
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_TRUE(wentAround);
+    const glm::vec3 end = a->transform().position();
+    EXPECT_LE(glm::distance(end, glm::vec3(5, 0, 0)), 1.0f + 0.05f);
+    for (int i = 0; i < 30; ++i) world.frame(kFrame);   // and stays there
+    EXPECT_LT(glm::distance(a->transform().position(), end), 0.05f);
+    EXPECT_LT(glm::length(a->velocity()), 0.01f);
+    // It turned toward where it went: the way it came over its last half second.
+    ASSERT_GT(trail.size(), 30u);
+    const glm::vec3 lastStretch = glm::normalize(end - trail[trail.size() - 30]);
+    EXPECT_GT(glm::dot(a->transform().forward(), lastStretch), 0.9f);
+}
+
+TEST_F(NavigationAgents, StoppedKeepsTheDestinationAndDisablingForgetsIt) {
+    ASSERT_TRUE(nav().build());
+    eng::NavMeshAgent* a = agent({-5, 0, 12});
+    a->setDestination({5, 0, 12});
+    for (int i = 0; i < 30; ++i) world.frame(kFrame);
+    a->setStopped(true);
+    for (int i = 0; i < 60; ++i) world.frame(kFrame);
+    const glm::vec3 held = a->transform().position();
+    for (int i = 0; i < 10; ++i) world.frame(kFrame);
+    EXPECT_LT(glm::distance(a->transform().position(), held), 1e-3f);
+    EXPECT_TRUE(a->hasPath());
+    a->setStopped(false);
+    for (int i = 0; i < 60 * 8 && a->hasPath(); ++i) world.frame(kFrame);
+    EXPECT_LT(glm::distance(a->transform().position(), glm::vec3(5, 0, 12)), 0.15f);
+
+    // Disabled, moved by code and enabled again: it stands where it was put, with no path.
+    a->setDestination({-5, 0, 12});
+    a->setEnabled(false);
+    EXPECT_FALSE(a->hasPath());
+    a->transform().setPosition({8, 0, -8});
+    a->setEnabled(true);
+    for (int i = 0; i < 10; ++i) world.frame(kFrame);
+    EXPECT_LT(glm::distance(a->transform().position(), glm::vec3(8, 0, -8)), 0.05f);
+    EXPECT_TRUE(a->isOnNavMesh());
+
+    EXPECT_TRUE(a->warp({-8, 0.7f, -8}));
+    EXPECT_LT(glm::distance(a->transform().position(), glm::vec3(-8, 0, -8)), 0.05f);
+    EXPECT_FALSE(a->setDestination({0, 0, 100}));
+}
+
+TEST(NavigationLevelData, ASurfaceBuildsTheMeshWhenTheLevelStarts) {
+    auto content = eng::Content::fromFiles({{"scenes/TestNavScene.json", R"({"objects": [
+        {"name": "Town", "components": [{"type": "NavMeshSurface", "fields": {"agentRadius": 0.4, "cellSize": 0.25}}],
+         "children": [
+           {"name": "Road", "transform": {"position": [0, -0.5, 0]},
+            "components": [{"type": "BoxCollider", "fields": {"size": [30, 1, 30]}}, {"type": "NavMeshSource"}]},
+           {"name": "Shop", "transform": {"position": [0, 2, 0]},
+            "components": [{"type": "BoxCollider", "fields": {"size": [6, 4, 6]}},
+                           {"type": "NavMeshSource", "fields": {"walkable": false}}]}]},
+        {"name": "Unit", "transform": {"position": [-8, 0, 0]},
+         "components": [{"type": "NavMeshAgent", "fields": {"speed": 5, "stoppingDistance": 0.5, "radius": 0.4}}]}
+    ]})"}});
+    eng::World w({1, content});
+    w.loadSceneNow("TestNavScene");
+    w.frame(kFrame);
+    auto& nav = w.service<eng::NavMesh>();
+    ASSERT_TRUE(nav.isBuilt());
+    EXPECT_EQ(nav.settings().agentRadius, 0.4f);
+    auto* unit = w.findObject("Unit")->getComponent<eng::NavMeshAgent>();
+    unit->setDestination({8, 0, 0});
+    for (int i = 0; i < 60 * 10 && unit->hasPath(); ++i) w.frame(kFrame);
+    EXPECT_LE(glm::distance(unit->transform().position(), glm::vec3(8, 0, 0)), 0.55f);
+}
+
+} // namespace
