@@ -115,6 +115,9 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, ImU32 co
     const float end = start + sweep * f;
     const int steps = std::max(2, int(std::abs(sweep * f) / 6));
     list->PushClipRect(a, b, true);
+    // The wedges share edges; anti-aliased fringes would show those edges as faint spokes.
+    const ImDrawListFlags flags = list->Flags;
+    list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
     if (look == Look::Rect) {
         // The fan can be concave past half a turn; fill it as thin triangles from the centre.
         for (int i = 0; i < steps; ++i) {
@@ -133,6 +136,7 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, ImU32 co
                                     ImVec2(c.x + std::cos(t1) * h.x, c.y + std::sin(t1) * h.y), col);
         }
     }
+    list->Flags = flags;
     list->PopClipRect();
 }
 
