@@ -24,6 +24,11 @@ public:
     eng::Ref<eng::Transform> partnerTransform;
     eng::Ref<TestCrateLid> lid;
     eng::TemplateRef spawn;
+    int created = 0, started = 0;
+
+protected:
+    void onCreate() override { ++created; }
+    void onStart() override { ++started; }
 };
 
 } // namespace
@@ -104,6 +109,21 @@ TEST_F(Templates, EachCopyPointsIntoItself) {
     first->find("Lid")->getComponent<TestCrateLid>()->value = 100;
     EXPECT_EQ(second->find("Lid")->getComponent<TestCrateLid>()->value, 7);
     expectSelfContained(w.instantiate(crate));
+}
+
+TEST_F(Templates, CopyUnderAnInactiveParentWaitsForItsParent) {
+    eng::GameObject* sleeper = w.createObject("Sleeper");
+    sleeper->setActive(false);
+    eng::GameObject* copy = w.instantiate(*content->findTemplate("TestCrate"), sleeper);
+    auto* link = copy->getComponent<TestCrateLink>();
+    w.frame(1.0f / 60);
+    EXPECT_FALSE(copy->activeInHierarchy());
+    EXPECT_EQ(link->created, 0);
+    sleeper->setActive(true);
+    EXPECT_EQ(link->created, 1);
+    w.frame(1.0f / 60);
+    EXPECT_EQ(link->started, 1);
+    expectSelfContained(copy);
 }
 
 TEST_F(Templates, NestedCopiesPointIntoTheirOwnCopy) {
