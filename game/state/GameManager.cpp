@@ -8,6 +8,7 @@
 #include "engine/services/Analytics.hpp"
 #include "engine/services/Haptics.hpp"
 #include "engine/services/Screen.hpp"
+#include "game/presentation/MainCanvas.hpp"
 #include "game/state/SaveManager.hpp"
 
 GameManager* GameManager::instance = nullptr;
@@ -218,11 +219,13 @@ void GameManager::onGui() {
 
 // ---------------------------------------------------------------- calls into other subsystems
 
-// SEAM(MainCanvas): MainCanvas::instance->PanelsVisibility(state); once the HUD exists.
-void GameManager::panelsVisibility(PlayingState) {}
+void GameManager::panelsVisibility(PlayingState state) {
+    if (MainCanvas::instance) MainCanvas::instance->PanelsVisibility(state);
+}
 
-// SEAM(MainCanvas): MainCanvas::instance->UpdateCurrencyText(); once the HUD exists (it also saves).
-void GameManager::updateCurrencyText() {}
+void GameManager::updateCurrencyText() {
+    if (MainCanvas::instance) MainCanvas::instance->UpdateCurrencyText();
+}
 
 // SEAM(PlayerController): PlayerController::instance->playerWon(); once the boss exists.
 void GameManager::playerWon() {}

@@ -1,0 +1,51 @@
+#include "game/presentation/MainCanvasGroupLevel.hpp"
+
+#include <charconv>
+
+#include "engine/scene/Codec.hpp"
+#include "engine/ui/ClipPlayer.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/player/PlayerController.hpp"
+#include "game/state/GameManager.hpp"
+#include "game/state/SaveManager.hpp"
+
+eng::Routine MainCanvasGroupLevel::startingRoutine() {
+    co_await eng::until([] { return SaveManager::instance && SaveManager::instance->hasLoaded; });
+    if (!GameManager::instance) co_return;
+    colourIndicators();
+    if (levelText) levelText->text = "Lv " + std::to_string(GameManager::instance->levelNo);
+}
+
+void MainCanvasGroupLevel::colourIndicators() {
+    const GameManager& gm = *GameManager::instance;
+    for (std::size_t i = 0; i < levelIndicator.size(); ++i)
+        if (levelIndicator[i])
+            if (auto* label = levelIndicator[i]->getComponentInChildren<eng::Text>())
+                label->text = std::to_string(int(i) + gm.groupLevel);
+    if (levelImages.size() < 3) return;
+    // Each indicator's look follows the number its label shows.
+    for (const auto& indicator : levelIndicator) {
+        if (!indicator) continue;
+        auto* label = indicator->getComponentInChildren<eng::Text>();
+        auto* image = indicator->getComponent<eng::Image>();
+        if (!label || !image) continue;
+        int number = 0;
+        std::from_chars(label->text.data(), label->text.data() + label->text.size(), number);
+        image->sprite = levelImages[number < gm.levelNo ? 0 : number == gm.levelNo ? 1 : 2];
+    }
+}
+
+void MainCanvasGroupLevel::onFrame() {
+    if (levelBar && PlayerController::instance)
+        levelBar->setValue(PlayerController::instance->transform().position().z);
+}
+
+GETAWAY_COMPONENT(MainCanvasGroupLevel,
+    field("levelImages", &MainCanvasGroupLevel::levelImages),
+    field("levelIndicator", &MainCanvasGroupLevel::levelIndicator),
+    field("levelText", &MainCanvasGroupLevel::levelText),
+    field("levelBar", &MainCanvasGroupLevel::levelBar),
+    field("scoreText", &MainCanvasGroupLevel::scoreText),
+    field("scoreAnimation", &MainCanvasGroupLevel::scoreAnimation));

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.hpp"
+#include "engine/ui/ClipPlayer.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/presentation/MainCanvas.hpp"
+#include "tests/game/state/StateWorld.hpp"
+
+using state_test::stateScene;
+using state_test::StateWorld;
+using PlayingState = GameManager::PlayingState;
+
+namespace {
+
+// Three layouts (group, individual, custom), three money panels (coins, gems, cash), the end panels,
+// and a boss at z = 40 for the group layout's progress slider.
+std::string hud() {
+    auto indicator = [](int i) {
+        return R"({"name": "L)" + std::to_string(i) + R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}],
+                   "children": [{"name": "N", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]})";
+    };
+    auto money = [](const char* name) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform"}, {"type": "ClipPlayer", "fields": {"clips": [
+                  {"name": "Pop", "scale": [{"time": 0, "value": [1, 1, 1]}, {"time": 0.2, "value": [1.2, 1.2, 1]}, {"time": 0.4, "value": [1, 1, 1]}]}]}}],
+                "children": [{"name": "Amount", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]})";
+    };
+    auto ref = [](const std::string& path) { return R"({"ref": "HUD/)" + path + R"("})"; };
+    return R"([
+      {"name": "Boss", "transform": {"position": [0, 0, 40]}, "components": [{"type": "PlayerController"}]},
+      {"name": "HUD", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
+        {"type": "MainCanvas", "fields": {
+          "canvasTypeVariables": [
+            {"canvasTypeName": "group", "mainPanel": )" + ref("Group") + R"(, "prestartPanel": )" + ref("Group/Prestart") +
+           R"(, "playingPanel": )" + ref("Group/Playing") + R"(},
+            {"canvasTypeName": "individual", "mainPanel": )" + ref("Individual") + R"(, "prestartPanel": )" +
+           ref("Individual/Prestart") + R"(, "playingPanel": )" + ref("Individual/Playing") + R"(},
+            {"canvasTypeName": "custom", "mainPanel": )" + ref("Custom") + R"(}],
+          "currencyPanels": [)" + ref("Coins") + ", " + ref("Gems") + ", " + ref("Cash") + R"(],
+          "healthPanel": )" + ref("Health") + R"(, "losingPanel": )" + ref("Losing") + R"(, "winningPanel": )" + ref("Winning") + R"(,
+          "statsPanel": )" + ref("Health") + R"(, "objectivesPanel": )" + ref("Health") + R"(, "objectiveExploringPanel": )" + ref("Health") + R"(}}],
+       "children": [
+        {"name": "Group", "components": [{"type": "RectTransform"}, {"type": "MainCanvasGroupLevel", "fields": {
+            "levelImages": ["passed", "current", "coming"],
+            "levelIndicator": [)" + ref("Group/Row/L0") + ", " + ref("Group/Row/L1") + ", " + ref("Group/Row/L2") + ", " +
+           ref("Group/Row/L3") + ", " + ref("Group/Row/L4") + R"(],
+            "levelText": )" + ref("Group/Level") + R"(, "levelBar": )" + ref("Group/Bar") + R"(}}],
+         "children": [
+          {"name": "Prestart", "components": [{"type": "RectTransform"}]},
+          {"name": "Playing", "active": false, "components": [{"type": "RectTransform"}]},
+          {"name": "Level", "components": [{"type": "RectTransform"}, {"type": "Text"}]},
+          {"name": "Bar", "components": [{"type": "RectTransform"}, {"type": "Slider", "fields": {"maxValue": 100}}]},
+          {"name": "Row", "components": [{"type": "RectTransform"}], "children": [)" +
+           indicator(0) + "," + indicator(1) + "," + indicator(2) + "," + indicator(3) + "," + indicator(4) + R"(]}]},
+        {"name": "Individual", "components": [{"type": "RectTransform"}, {"type": "MainCanvasIndivisualLevel", "fields": {
+            "levelText": )" + ref("Individual/Level") + R"(}}],
+         "children": [
+          {"name": "Prestart", "components": [{"type": "RectTransform"}]},
+          {"name": "Playing", "active": false, "components": [{"type": "RectTransform"}]},
+          {"name": "Level", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
+        {"name": "Custom", "components": [{"type": "RectTransform"}]},
+        )" + money("Coins") + "," + money("Gems") + "," + money("Cash") + R"(,
+        {"name": "Health", "components": [{"type": "RectTransform"}]},
+        {"name": "Winning", "active": false, "components": [{"type": "RectTransform"}]},
+        {"name": "Losing", "active": false, "components": [{"type": "RectTransform"}]}]}])";
+}
+
+std::string savedWith(float money, int levelNo) {
+    SaveData d;
+    d.saveName = "test";
+    d.playerSaveData.currency = money;
+    d.playerSaveData.levelNo = levelNo;
+    return d.toXml();
+}
+
+struct Hud {
+    StateWorld s;
+    Hud(const char* canvasType, const char* currencyType, float money = 0, int levelNo = 1)
+        : s(stateScene(std::string(R"({"isTesting": true, "gameCanvasType": ")") + canvasType + R"(", "currencyType": ")" +
+                           currencyType + R"("})",
+                       "{}", hud()),
+            true, savedWith(money, levelNo)) {
+        s.frames(3);
+    }
+    eng::GameObject* at(const char* path) const { return s.world->findObject("HUD")->find(path); }
+    bool shown(const char* path) const { return at(path)->activeSelf(); }
+    const std::string& text(const char* path) const { return at(path)->getComponent<eng::Text>()->text; }
+    eng::ClipPlayer& clip(const char* panel) const { return *at(panel)->getComponent<eng::ClipPlayer>(); }
+};
+
+TEST(HudCanvas, StartsWithTheChosenLayoutAndMoneyPanelWithoutPlayingOrSaving) {
+    struct Case {
+        const char* canvasType;
+        const char* currencyType;
+        float money;
+        const char* layout;       // the one layout shown
+        const char* panel;        // the one money panel shown, or null
+        const char* moneyText;
+    };
+    const Case cases[] = {
+        {"GroupLevel", "Cash", 1234.5f, "Group", "Cash", "$1.2K"},
+        {"GroupLevel", "Coins", 1500, "Group", "Coins", "1.5K"},
+        {"IndivisualLevel", "Gems", 999.4f, "Individual", "Gems", "999"},
+        {"CustomLevel", "None", 1500, "Custom", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.canvasType) + " " + c.currencyType);
+        Hud h(c.canvasType, c.currencyType, c.money);
+        const std::string fileBefore = h.s.saveFile();
+        for (const char* layout : {"Group", "Individual", "Custom"}) EXPECT_EQ(h.shown(layout), layout == std::string(c.layout));
+        for (const char* panel : {"Coins", "Gems", "Cash"}) {
+            EXPECT_EQ(h.shown(panel), c.panel && panel == std::string(c.panel)) << panel;
+            EXPECT_EQ(h.clip(panel).timesPlayed(), 0) << "the start plays no clip";
+        }
+        MainCanvas& mc = *MainCanvas::instance;
+        EXPECT_EQ(mc.currencyText ? mc.currencyText->text : "", c.moneyText);
+        EXPECT_EQ(mc.currencyText.get() != nullptr, c.panel != nullptr);
+        EXPECT_EQ(h.s.saveFile(), fileBefore) << "the start saves nothing";
+    }
+}
+
+// One world at a time: the singletons belong to the newest.
+TEST(HudCanvas, AMoneyChangeRefreshesTheTextPlaysTheClipAndSaves) {
+    {
+        Hud h("GroupLevel", "Cash", 1234.5f);
+        h.s.world->service<eng::Input>().keyDown("M");   // the testing key: 900 more
+        h.s.frames(1);
+        EXPECT_EQ(h.text("Cash/Amount"), "$2.1K");
+        EXPECT_TRUE(h.clip("Cash").isPlaying());
+        EXPECT_FLOAT_EQ(h.s.savedRecord().playerSaveData.currency, 2134.5f);
+    }
+    // With no money panel the refresh still saves.
+    Hud none("GroupLevel", "None", 10);
+    GameManager::instance->currency = 75;
+    MainCanvas::instance->UpdateCurrencyText();
+    EXPECT_FLOAT_EQ(none.s.savedRecord().playerSaveData.currency, 75);
+}
+
+TEST(HudCanvas, PanelsFollowThePlayingState) {
+    struct Case {
+        PlayingState state;
+        bool prestart, playing, winning, losing;
+    };
+    const Case cases[] = {
+        {PlayingState::Idle, true, false, false, false},     {PlayingState::Playing, false, true, false, false},
+        {PlayingState::Eol, true, false, false, false},      {PlayingState::Winning, true, false, true, false},
+        {PlayingState::Losing, true, false, false, true},    {PlayingState::Battling, true, false, false, false},
+        {PlayingState::Fighting, true, false, false, false},
+    };
+    Hud h("GroupLevel", "Coins");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        h.at("Group/Prestart")->setActive(true);
+        h.at("Group/Playing")->setActive(false);
+        h.at("Winning")->setActive(false);
+        h.at("Losing")->setActive(false);
+        MainCanvas::instance->PanelsVisibility(c.state);
+        EXPECT_EQ(h.shown("Group/Prestart"), c.prestart);
+        EXPECT_EQ(h.shown("Group/Playing"), c.playing);
+        EXPECT_EQ(h.shown("Winning"), c.winning);
+        EXPECT_EQ(h.shown("Losing"), c.losing);
+    }
+    // Winning then losing: the last one shows alone. The play state's setters drive the panels.
+    GameManager::instance->HasWon(true);
+    GameManager::instance->HasLost(true);
+    EXPECT_FALSE(h.shown("Winning"));
+    EXPECT_TRUE(h.shown("Losing"));
+}
+
+TEST(HudCanvas, LevelReadOuts) {
+    {
+        Hud group("GroupLevel", "Coins", 0, 3);
+        const char* looks[] = {"passed", "passed", "current", "coming", "coming"};
+        for (int i = 0; i < 5; ++i) {
+            const std::string path = "Group/Row/L" + std::to_string(i);
+            EXPECT_EQ(group.text((path + "/N").c_str()), std::to_string(i + 1));
+            EXPECT_EQ(group.at(path.c_str())->getComponent<eng::Image>()->sprite, looks[i]) << path;
+        }
+        EXPECT_EQ(group.text("Group/Level"), "Lv 3");
+        EXPECT_FLOAT_EQ(group.at("Group/Bar")->getComponent<eng::Slider>()->value, 40) << "the boss's z";
+    }
+    {
+        Hud twelve("GroupLevel", "Coins", 0, 12);
+        EXPECT_EQ(twelve.text("Group/Level"), "Lv 12");
+    }
+    Hud individual("IndivisualLevel", "Coins", 0, 12);
+    EXPECT_EQ(individual.text("Individual/Level"), "Lv:12");
+}
+
+} // namespace
