@@ -44,6 +44,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::st
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->config_ = config;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!config.allowOffscreen && driver && std::string(driver) == "offscreen") {
+        error = "cannot open a window: no display (set DISPLAY, or use --headless or --screenshot)";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -263,7 +268,10 @@ bool GameWindow::savePng(const std::string& path, std::string& error) {
 int runWindow(GameSession& session) {
     const Options& options = session.options();
     std::string error;
-    auto window = GameWindow::open({{options.screenWidth, options.screenHeight}}, error);
+    WindowConfig config;
+    config.screen = {options.screenWidth, options.screenHeight};
+    config.allowOffscreen = !options.screenshotFile.empty();
+    auto window = GameWindow::open(config, error);
     if (!window) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
         return 1;

@@ -15,6 +15,9 @@ namespace eng { class Input; class World; }
 struct WindowConfig {
     glm::ivec2 screen{720, 1280};   // the logical screen: the HUD's pixels and the picture's shape
     bool hidden = false;            // for benchmarks: draw without showing a window
+    // Accept SDL's offscreen video driver, which draws without any display. Right for screenshots
+    // and benchmarks; for play it would be a window nobody can see, so it is refused.
+    bool allowOffscreen = false;
 };
 
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context. Each frame the scene is drawn

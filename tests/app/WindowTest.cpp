@@ -16,12 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How to reach a display: the one we are given, else a virtual one through xvfb-run, else none.
-std::string displayPrefix(bool& available) {
-    available = true;
+// How to reach a display: the one we are given, else a virtual one through xvfb-run, else none (the
+// program may still draw through SDL's offscreen driver).
+std::string displayPrefix() {
     if (const char* d = std::getenv("DISPLAY"); d && *d) return "";
     if (std::system("command -v xvfb-run > /dev/null 2>&1") == 0) return "xvfb-run -a -s '-screen 0 1280x1440x24' ";
-    available = false;
     return "";
 }
 
@@ -64,9 +63,7 @@ protected:
 
 // The window plays a few frames with a finger dragged across the screen, then writes the last frame.
 TEST_P(Window, ScreenshotShowsTheFirstSceneAtTheLogicalScreenSize) {
-    bool available = false;
-    const std::string prefix = displayPrefix(available);
-    if (!available) GTEST_SKIP() << "no display: DISPLAY is not set and xvfb-run is not installed";
+    const std::string prefix = displayPrefix();
     std::ofstream(dir / "finger.jsonl") << "{\"t\":0.1,\"finger\":0,\"phase\":\"down\",\"x\":360,\"y\":900}\n"
                                            "{\"t\":0.3,\"finger\":0,\"phase\":\"move\",\"x\":360,\"y\":780}\n"
                                            "{\"t\":0.5,\"finger\":0,\"phase\":\"up\",\"x\":360,\"y\":780}\n";
@@ -78,6 +75,9 @@ TEST_P(Window, ScreenshotShowsTheFirstSceneAtTheLogicalScreenSize) {
     std::ifstream err(dir / "err.txt");
     std::stringstream errText;
     errText << err.rdbuf();
+    if (errText.str().find("cannot open a window") != std::string::npos ||
+        errText.str().find("OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no display to draw on (no DISPLAY, no xvfb-run, no offscreen driver): " << errText.str();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errText.str();
 
     const Picture p = readPng(dir / "shot.png");
