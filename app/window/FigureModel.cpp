@@ -6,7 +6,21 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-PoseInputs readPose(const eng::Figure&) { return {}; }
+#include "engine/animation/Animator.hpp"
+
+PoseInputs readPose(const eng::Figure& figure, double now) {
+    PoseInputs p;
+    if (const eng::Animator* a = figure.animator()) {
+        p.walk = a->getBool("walk");
+        p.run = a->getBool("run") || a->getBool("sprint");
+        p.aggressive = a->getBool("aggressive") || a->getLayerWeight(1) > 0.5f || a->getLayerWeight(2) > 0.5f;
+        p.fireWeight = std::clamp(a->getLayerWeight(3), 0.0f, 1.0f);
+    }
+    p.dead = figure.isDead();
+    p.deathId = figure.deathId();
+    p.deathTime = float(now - figure.diedAt());
+    return p;
+}
 
 namespace {
 

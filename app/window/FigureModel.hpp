@@ -17,13 +17,8 @@ struct PoseInputs {
     float deathTime = 0;       // seconds since the fall began
 };
 
-// Reads the pose of a figure's character from its animator.
-//
-// SEAM: the engine's animator (engine/animation/Animator) is being written; until it exists every
-// figure stands in the neutral pose. When it lands, read "walk", "run", "aggressive", the weight of
-// layer 3 (fire), the "death" trigger with "death_id" and the "reset" trigger from the Animator on
-// the figure's object or its nearest ancestor, here and only here.
-PoseInputs readPose(const eng::Figure& figure);
+// The pose of a figure's character now, from its animator and the figure's own death state.
+PoseInputs readPose(const eng::Figure& figure, double now);
 
 struct FigurePart {
     eng::MeshShape shape;

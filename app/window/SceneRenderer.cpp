@@ -409,7 +409,7 @@ void SceneRenderer::collect(const eng::GameObject& o, const glm::mat4& parent) {
             drawMesh(mr->shape, m, mr->color, patternOf(mr->texture), mr->size);
             ++stats_.meshes;
         } else if (auto* fig = dynamic_cast<const eng::Figure*>(c)) {
-            const PoseInputs pose = readPose(*fig);
+            const PoseInputs pose = readPose(*fig, time_);
             for (const FigurePart& part : buildFigure(*fig, pose, time_))
                 drawMesh(part.shape, model * part.local, part.color, 0, glm::vec3(1));
             const float r = 0.45f * fig->height / 1.8f;

@@ -1,6 +1,25 @@
 #include "engine/render/Figure.hpp"
 
+#include "engine/animation/Animator.hpp"
 #include "engine/scene/Codec.hpp"
+#include "engine/scene/World.hpp"
+
+namespace eng {
+
+const Animator* Figure::animator() const { return gameObject().getComponentInParent<Animator>(); }
+
+void Figure::onLateFrame() {
+    auto* a = const_cast<Animator*>(animator());
+    if (!a) return;
+    if (a->consumeTrigger("death")) {
+        dead_ = true;
+        deathId_ = a->getInteger("death_id");
+        diedAt_ = world().time().time;
+    }
+    if (a->consumeTrigger("reset")) dead_ = false;
+}
+
+} // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::Figure, "Figure",
     field("shirtColor", &eng::Figure::shirtColor),

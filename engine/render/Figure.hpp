@@ -4,10 +4,17 @@
 
 namespace eng {
 
+class Animator;
+
 // A character drawn as a figure of primitives (head, body, arms, legs, a gun in the right hand),
-// standing on its object's origin and facing its forward. Its pose follows the animator parameters
-// of the character ("walk", "run", "aggressive", the "death" trigger...), see docs/rendering.md.
-// It casts a soft blob shadow. The component's enabled flag switches drawing.
+// standing on its object's origin and facing its forward. It casts a soft blob shadow. The
+// component's enabled flag switches drawing.
+//
+// Its pose follows the Animator on its object (or the nearest one above it): bools "walk", "run"
+// (or "sprint") and "aggressive" (aiming), the weights of layers 1 and 2 (aiming) and 3 (firing).
+// The figure plays the animator's one-shot triggers: after its late-frame hook has seen "death" it
+// lies dead (falling the way "death_id" says) until it sees "reset"; it consumes both, as a
+// playing animation would, in every mode, so that headless and windowed runs stay the same game.
 class Figure : public Component {
 public:
     Color shirtColor{0.2f, 0.45f, 0.85f, 1};
@@ -16,6 +23,20 @@ public:
     Color hairColor{0.2f, 0.12f, 0.08f, 1};
     float height = 1.8f;
     bool holdsGun = true;
+
+    const Animator* animator() const;
+    bool isDead() const { return dead_; }
+    int deathId() const { return deathId_; }
+    double diedAt() const { return diedAt_; }   // scaled game time of the last "death"
+
+protected:
+    void onLateFrame() override;
+    void onDisable() override { dead_ = false; }
+
+private:
+    bool dead_ = false;
+    int deathId_ = 0;
+    double diedAt_ = 0;
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Figure.hpp"
 #include "engine/render/FullScreenFlash.hpp"
@@ -7,6 +8,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/SlidingDoor.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
 
@@ -23,7 +25,10 @@ const char* kScene = R"({"objects": [
   {"name": "Guard", "components": [{"type": "Figure", "fields": {"height": 2, "holdsGun": false}}]},
   {"name": "Sparks", "components": [{"type": "ParticleEffect", "fields": {"kind": "CashBurst", "duration": 0.5}}]},
   {"name": "Smoke", "active": false, "components": [{"type": "ParticleEffect", "fields": {"kind": "Fire", "loop": true}}]},
-  {"name": "Hit", "components": [{"type": "FullScreenFlash", "fields": {"color": [1, 0, 0, 0.8], "duration": 0.4}}]}
+  {"name": "Hit", "components": [{"type": "FullScreenFlash", "fields": {"color": [1, 0, 0, 0.8], "duration": 0.4}}]},
+  {"name": "Rival", "components": [{"type": "Animator"}], "children": [{"name": "Model", "components": [{"type": "Figure"}]}]},
+  {"name": "Van", "components": [{"type": "Animator"}], "children": [
+    {"name": "Door", "transform": {"position": [1, 1, 0]}, "components": [{"type": "SlidingDoor", "fields": {"openOffset": [0, 0, -2], "seconds": 0.5}}]}]}
 ]})";
 
 struct Render : ::testing::Test {
@@ -137,6 +142,39 @@ TEST_F(Render, FlashFadesOverItsDurationInUnscaledTime) {
     frames(5);
     EXPECT_EQ(flash->opacity(), 0);
     EXPECT_FALSE(flash->isPlaying());
+}
+
+TEST_F(Render, FigurePlaysTheDeathAndResetTriggersOfItsCharactersAnimator) {
+    auto* animator = get<eng::Animator>("Rival");
+    auto* figure = w->findObject("Rival")->find("Model")->getComponent<eng::Figure>();
+    EXPECT_EQ(figure->animator(), animator) << "the nearest animator above the model";
+    frames(2);
+    animator->setInteger("death_id", 2);
+    animator->setTrigger("death");
+    frames(1);
+    EXPECT_TRUE(figure->isDead());
+    EXPECT_EQ(figure->deathId(), 2);
+    EXPECT_FALSE(animator->isTriggerSet("death")) << "played, so consumed";
+    EXPECT_NEAR(figure->diedAt(), w->time().time, 1e-9);
+    frames(5);
+    EXPECT_TRUE(figure->isDead()) << "stays down";
+    animator->setTrigger("reset");
+    frames(1);
+    EXPECT_FALSE(figure->isDead());
+}
+
+TEST_F(Render, SlidingDoorFollowsTheVansTriggersOverItsTime) {
+    auto* animator = get<eng::Animator>("Van");
+    auto& door = w->findObject("Van")->find("Door")->transform();
+    frames(1);
+    animator->setTrigger("isOpening");
+    frames(5);   // 0.25 s of 0.5: half way, and eased
+    EXPECT_NEAR(door.localPosition().z, -1, 1e-4);
+    frames(10);
+    EXPECT_EQ(door.localPosition(), glm::vec3(1, 1, -2));
+    animator->setTrigger("isClosing");
+    frames(20);
+    EXPECT_EQ(door.localPosition(), glm::vec3(1, 1, 0));
 }
 
 } // namespace
