@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -25,51 +26,140 @@ ImU32 toImColor(const eng::Color& c, float alpha = 1) {
 
 constexpr float kPi = glm::pi<float>();
 
-enum class Look { Rect, Rounded, Circle, Triangle, Star };
+enum class Look { Rect, Rounded, Circle, Ring, Triangle, Star, Gear, Pause, Hand, Cash, Coin, Gem, LevelPassed,
+                  LevelCurrent, LevelComing };
 
-// A sprite name's look: the UI has no pictures, so names choose among a few drawn shapes.
+// A sprite name's look: the UI has no pictures, so names choose among shapes drawn here. Icons have
+// their own colours, multiplied by the image's colour as a tint (white: as drawn).
 Look lookOf(const std::string& sprite) {
     std::string n = sprite;
     for (char& ch : n) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
-    if (has("circle") || has("knob") || has("dot") || has("ring")) return Look::Circle;
+    if (has("levelpassed")) return Look::LevelPassed;
+    if (has("levelcurrent")) return Look::LevelCurrent;
+    if (has("levelcoming")) return Look::LevelComing;
+    if (has("gear") || has("settings")) return Look::Gear;
+    if (has("pause")) return Look::Pause;
+    if (has("hand") || has("finger") || has("pointer")) return Look::Hand;
+    if (has("cash") || has("money") || has("bill")) return Look::Cash;
+    if (has("coin")) return Look::Coin;
+    if (has("gem") || has("diamond")) return Look::Gem;
+    if (has("ring")) return Look::Ring;
+    if (has("circle") || has("knob") || has("dot")) return Look::Circle;
     if (has("star")) return Look::Star;
     if (has("arrow") || has("triangle")) return Look::Triangle;
     if (has("round") || has("button") || has("panel") || has("background") || has("bar")) return Look::Rounded;
     return Look::Rect;
 }
 
-void drawShape(ImDrawList* list, Look look, ImVec2 a, ImVec2 b, ImU32 col) {
+bool isRound(Look l) {
+    return l == Look::Circle || l == Look::Ring || l == Look::Coin || l == Look::LevelPassed || l == Look::LevelCurrent ||
+           l == Look::LevelComing;
+}
+
+ImU32 tinted(const ImVec4& tint, float r, float g, float b, float a = 1) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(r * tint.x, g * tint.y, b * tint.z, a * tint.w));
+}
+
+void ellipse(ImDrawList* list, ImVec2 c, ImVec2 h, ImU32 col) {
+    list->PathClear();
+    for (int i = 0; i < 40; ++i) {
+        const float t = 2 * kPi * float(i) / 40;
+        list->PathLineTo(ImVec2(c.x + std::cos(t) * h.x, c.y + std::sin(t) * h.y));
+    }
+    list->PathFillConvex(col);
+}
+
+void drawShape(ImDrawList* list, Look look, ImVec2 a, ImVec2 b, const ImVec4& tint) {
     const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2), h((b.x - a.x) / 2, (b.y - a.y) / 2);
+    const float r = std::min(h.x, h.y);   // icons keep their shape, centred in the rectangle
+    auto at = [&](float x, float y) { return ImVec2(c.x + x * r, c.y + y * r); };
+    const ImU32 plain = tinted(tint, 1, 1, 1);
     switch (look) {
-    case Look::Rect: list->AddRectFilled(a, b, col); break;
-    case Look::Rounded: list->AddRectFilled(a, b, col, std::min(h.x, h.y) * 0.5f); break;
-    case Look::Circle:
-        list->PathClear();
-        for (int i = 0; i < 40; ++i) {
-            const float t = 2 * kPi * float(i) / 40;
-            list->PathLineTo(ImVec2(c.x + std::cos(t) * h.x, c.y + std::sin(t) * h.y));
-        }
-        list->PathFillConvex(col);
-        break;
+    case Look::Rect: list->AddRectFilled(a, b, plain); break;
+    case Look::Rounded: list->AddRectFilled(a, b, plain, r * 0.5f); break;
+    case Look::Circle: ellipse(list, c, h, plain); break;
+    case Look::Ring: list->AddCircle(c, r * 0.85f, plain, 40, r * 0.25f); break;
     case Look::Triangle:   // points up
-        list->AddTriangleFilled(ImVec2(c.x, a.y), ImVec2(b.x, b.y), ImVec2(a.x, b.y), col);
+        list->AddTriangleFilled(ImVec2(c.x, a.y), ImVec2(b.x, b.y), ImVec2(a.x, b.y), plain);
         break;
     case Look::Star:
         for (int i = 0; i < 5; ++i) {
-            auto at = [&](float k, float r) {
+            auto tip = [&](float k, float radius) {
                 const float t = -kPi / 2 + 2 * kPi * k / 5;
-                return ImVec2(c.x + std::cos(t) * h.x * r, c.y + std::sin(t) * h.y * r);
+                return ImVec2(c.x + std::cos(t) * h.x * radius, c.y + std::sin(t) * h.y * radius);
             };
-            list->AddTriangleFilled(c, at(float(i), 1), at(float(i) + 0.5f, 0.42f), col);
-            list->AddTriangleFilled(c, at(float(i) + 0.5f, 0.42f), at(float(i) + 1, 1), col);
+            list->AddTriangleFilled(c, tip(float(i), 1), tip(float(i) + 0.5f, 0.42f), plain);
+            list->AddTriangleFilled(c, tip(float(i) + 0.5f, 0.42f), tip(float(i) + 1, 1), plain);
         }
         break;
+    case Look::Gear: {
+        const ImU32 body = tinted(tint, 0.93f, 0.93f, 0.95f);
+        for (int i = 0; i < 8; ++i) {
+            const float t = 2 * kPi * float(i) / 8;
+            const ImVec2 d(std::cos(t), std::sin(t)), s(-d.y * 0.17f, d.x * 0.17f);
+            list->AddQuadFilled(at(d.x * 0.55f + s.x, d.y * 0.55f + s.y), at(d.x * 0.98f + s.x, d.y * 0.98f + s.y),
+                                at(d.x * 0.98f - s.x, d.y * 0.98f - s.y), at(d.x * 0.55f - s.x, d.y * 0.55f - s.y), body);
+        }
+        list->AddCircleFilled(c, r * 0.72f, body, 32);
+        list->AddCircleFilled(c, r * 0.3f, tinted(tint, 0.45f, 0.47f, 0.52f), 24);
+        break;
+    }
+    case Look::Pause:
+        list->AddRectFilled(at(-0.5f, -0.75f), at(-0.12f, 0.75f), plain, r * 0.12f);
+        list->AddRectFilled(at(0.12f, -0.75f), at(0.5f, 0.75f), plain, r * 0.12f);
+        break;
+    case Look::Hand: {
+        // A pointing glove: a finger up from a palm, outlined so that it shows on light ground.
+        const ImU32 line = tinted(tint, 0.15f, 0.15f, 0.18f), glove = tinted(tint, 1, 1, 1);
+        const float o = r * 0.07f;
+        list->AddRectFilled(at(-0.2f, -0.95f), at(0.1f, 0.2f), line, r * 0.18f);
+        list->AddRectFilled(at(-0.5f, -0.15f), at(0.55f, 0.95f), line, r * 0.3f);
+        list->AddRectFilled(ImVec2(at(-0.2f, -0.95f).x + o, at(-0.2f, -0.95f).y + o), ImVec2(at(0.1f, 0.2f).x - o, at(0.1f, 0.2f).y),
+                            glove, r * 0.12f);
+        list->AddRectFilled(ImVec2(at(-0.5f, -0.15f).x + o, at(-0.5f, -0.15f).y + o),
+                            ImVec2(at(0.55f, 0.95f).x - o, at(0.55f, 0.95f).y - o), glove, r * 0.25f);
+        list->AddRectFilled(ImVec2(at(-0.2f, -0.95f).x + o, at(-0.2f, -0.2f).y), ImVec2(at(0.1f, 0.2f).x - o, at(0.1f, 0.1f).y),
+                            glove);
+        break;
+    }
+    case Look::Cash: {
+        list->AddRectFilled(a, b, tinted(tint, 0.3f, 0.72f, 0.36f), std::min(h.x, h.y) * 0.2f);
+        const float inset = std::min(h.x, h.y) * 0.18f;
+        list->AddRect(ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset), tinted(tint, 0.55f, 0.88f, 0.55f),
+                      inset, 0, std::max(1.0f, inset * 0.5f));
+        ellipse(list, c, ImVec2(std::min(h.x, h.y) * 0.45f, std::min(h.x, h.y) * 0.45f), tinted(tint, 0.2f, 0.55f, 0.27f));
+        break;
+    }
+    case Look::Coin:
+        list->AddCircleFilled(c, r, tinted(tint, 1, 0.78f, 0.18f), 40);
+        list->AddCircle(c, r * 0.72f, tinted(tint, 0.85f, 0.58f, 0.08f), 40, r * 0.12f);
+        break;
+    case Look::Gem: {
+        const ImU32 dark = tinted(tint, 0.2f, 0.65f, 0.95f), light = tinted(tint, 0.6f, 0.9f, 1);
+        list->PathClear();
+        for (ImVec2 p : {at(-0.9f, -0.2f), at(-0.45f, -0.65f), at(0.45f, -0.65f), at(0.9f, -0.2f), at(0, 0.8f)})
+            list->PathLineTo(p);
+        list->PathFillConvex(dark);
+        list->AddQuadFilled(at(-0.9f, -0.2f), at(-0.45f, -0.65f), at(0.45f, -0.65f), at(0.9f, -0.2f), light);
+        break;
+    }
+    case Look::LevelPassed:
+        list->AddCircleFilled(c, r, tinted(tint, 0.3f, 0.75f, 0.35f), 40);
+        list->AddPolyline(std::array{at(-0.42f, 0.02f), at(-0.12f, 0.32f), at(0.45f, -0.3f)}.data(), 3, plain, 0,
+                          r * 0.16f);
+        break;
+    case Look::LevelCurrent:
+        list->AddCircleFilled(c, r, tinted(tint, 1, 0.6f, 0.15f), 40);
+        list->AddCircle(c, r * 0.8f, plain, 40, r * 0.12f);
+        break;
+    case Look::LevelComing: list->AddCircleFilled(c, r, tinted(tint, 0.62f, 0.64f, 0.68f), 40); break;
     }
 }
 
 // A filled image: the part of its shape that fillAmount uncovers, growing from its origin.
-void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, ImU32 col) {
+void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, const ImVec4& tint) {
+    const ImU32 col = ImGui::ColorConvertFloat4ToU32(tint);
     using M = eng::Image::FillMethod;
     ImVec2 a(it.rect.min.x, it.rect.min.y), b(it.rect.max.x, it.rect.max.y);
     const float f = std::clamp(it.fillAmount, 0.0f, 1.0f);
@@ -84,7 +174,7 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, ImU32 co
             else cb.y = a.y + (b.y - a.y) * f;
         }
         list->PushClipRect(ca, cb, true);
-        drawShape(list, look, a, b, col);
+        drawShape(list, look, a, b, tint);
         list->PopClipRect();
         return;
     }
@@ -118,7 +208,7 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, ImU32 co
     // The wedges share edges; anti-aliased fringes would show those edges as faint spokes.
     const ImDrawListFlags flags = list->Flags;
     list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
-    if (look == Look::Rect) {
+    if (!isRound(look)) {
         // The fan can be concave past half a turn; fill it as thin triangles from the centre.
         for (int i = 0; i < steps; ++i) {
             const float t0 = glm::radians(start + (end - start) * float(i) / float(steps));
@@ -227,14 +317,14 @@ void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
     };
 
     for (const eng::UiDrawItem& it : eng::collectUiDrawList(world)) {
-        const ImU32 col = toImColor(it.color);
         if (it.kind == eng::UiDrawItem::Kind::Text) {
-            drawText(list, fontFor(it.fontSize), it, col);
+            drawText(list, fontFor(it.fontSize), it, toImColor(it.color));
             continue;
         }
         const Look look = lookOf(it.sprite);
-        if (it.imageType == eng::Image::Type::Filled) drawFilled(list, it, look, col);
-        else drawShape(list, look, ImVec2(it.rect.min.x, it.rect.min.y), ImVec2(it.rect.max.x, it.rect.max.y), col);
+        const ImVec4 tint(it.color.r, it.color.g, it.color.b, it.color.a);
+        if (it.imageType == eng::Image::Type::Filled) drawFilled(list, it, look, tint);
+        else drawShape(list, look, ImVec2(it.rect.min.x, it.rect.min.y), ImVec2(it.rect.max.x, it.rect.max.y), tint);
     }
 
     if (const eng::Gui* gui = world.findService<eng::Gui>())
