@@ -323,16 +323,17 @@ void ContentLoader::readStructure(const json& j, ObjectSpec& out, bool isRoot) {
 }
 
 // Second pass: field values and references, now that every object of the file is known.
-void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<const ObjectSpec*> scopes) {
+void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<const ObjectSpec*> scopes, int fileLevel) {
     if (!j.is_object()) return;
     const bool placed = j.contains("template");
     // This file's own values on a placed template are overrides: their paths are paths of this file.
     if (placed) {
         if (j.contains("overrides")) {
             Segment s(*this, "overrides");
-            readOverrides(j["overrides"], node, scopes);
+            readOverrides(j["overrides"], node, scopes, fileLevel);
         }
         scopes.insert(scopes.begin(), &node);
+        ++fileLevel;   // what the placement adds is written in this file: its paths climb past the copy
     } else if (node.templateRoot) {
         scopes.insert(scopes.begin(), &node);   // the root of a template file
     }
@@ -347,7 +348,7 @@ void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<cons
             ComponentSpec& cs = node.components[first + i];
             if (!cs.type || !comps[i].contains("fields")) continue;
             state_.scopes = scopes;
-            setRefLevel(0);
+            setRefLevel(fileLevel);
             Segment f(*this, "fields");
             readComponentFields(comps[i]["fields"], cs, false);
         }
@@ -358,7 +359,7 @@ void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<cons
         const std::size_t first = node.children.size() - kids.size();
         for (std::size_t i = 0; i < kids.size(); ++i) {
             Segment e(*this, std::to_string(i));
-            readFields(kids[i], node.children[first + i], scopes);
+            readFields(kids[i], node.children[first + i], scopes, fileLevel);
         }
     }
 }
@@ -382,7 +383,8 @@ void ContentLoader::readComponentFields(const json& fields, ComponentSpec& cs, b
     }
 }
 
-void ContentLoader::readOverrides(const json& overrides, ObjectSpec& instance, const std::vector<const ObjectSpec*>& outer) {
+void ContentLoader::readOverrides(const json& overrides, ObjectSpec& instance, const std::vector<const ObjectSpec*>& outer,
+                                  int fileLevel) {
     if (!overrides.is_object()) return error("expected {\"child/path\": {\"Component\": {\"field\": value}}}");
     for (const auto& [path, comps] : overrides.items()) {
         Segment p(*this, path.empty() ? "\"\"" : path);
@@ -416,7 +418,7 @@ void ContentLoader::readOverrides(const json& overrides, ObjectSpec& instance, c
                 continue;
             }
             state_.scopes = scopes;
-            setRefLevel(int(chain.size()));
+            setRefLevel(int(chain.size()) + fileLevel);
             readComponentFields(fields, *cs, true);
         }
     }

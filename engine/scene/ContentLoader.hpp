@@ -37,9 +37,10 @@ private:
     void loadTemplate(const std::string& name);
     void loadScene(const std::string& name);
     void readStructure(const json& j, ObjectSpec& out, bool isRoot);
-    void readFields(const json& j, ObjectSpec& node, std::vector<const ObjectSpec*> scopes);
+    // fileLevel: the index in `scopes` of the file being read (its references are paths of that file).
+    void readFields(const json& j, ObjectSpec& node, std::vector<const ObjectSpec*> scopes, int fileLevel = 0);
     void readComponentFields(const json& fields, ComponentSpec& cs, bool replace);
-    void readOverrides(const json& overrides, ObjectSpec& instance, const std::vector<const ObjectSpec*>& outer);
+    void readOverrides(const json& overrides, ObjectSpec& instance, const std::vector<const ObjectSpec*>& outer, int fileLevel);
     void readTransform(const json& j, ObjectSpec& out);
     void check(bool ok, const std::string& reason);
     void throwIfFailed();

@@ -67,7 +67,8 @@ const std::map<std::string, std::string> kFiles = {
         {"template": "TestCrate", "name": "Red",
          "overrides": {"": {"TestCrateLink": {"power": 5, "partner": {"ref": "Beacon"}}},
                        "Lid": {"TestCrateLid": {"value": 9}}},
-         "children": [{"name": "Sticker"}]},
+         "children": [{"name": "Sticker",
+                       "components": [{"type": "TestCrateLid", "fields": {"owner": {"ref": "Red/Lid"}}}]}]},
         {"template": "TestCrate", "name": "Plain", "transform": {"position": [3, 0, 0]}}
     ]})"},
 };
@@ -158,8 +159,10 @@ TEST_F(Templates, PlacementOverridesChangeThatPlacementOnly) {
     EXPECT_EQ(redLink->partner.get(), w.findObject("Beacon")) << "an override's path is a path of the scene";
     EXPECT_EQ(redLink->lid.get(), red->find("Lid")->getComponent<TestCrateLid>());
     EXPECT_EQ(red->find("Lid")->getComponent<TestCrateLid>()->value, 9);
-    EXPECT_NE(red->find("Sticker"), nullptr) << "children of the placement come after the template's";
+    ASSERT_NE(red->find("Sticker"), nullptr) << "children of the placement come after the template's";
     EXPECT_EQ(red->children().size(), 2u);
+    EXPECT_EQ(red->find("Sticker")->getComponent<TestCrateLid>()->owner.get(), red->find("Lid"))
+        << "what a placement adds is written in the scene: its paths are paths of the scene";
 
     EXPECT_EQ(plain->getComponent<TestCrateLink>()->power, 2);
     expectSelfContained(plain);
