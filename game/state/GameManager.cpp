@@ -8,6 +8,7 @@
 #include "engine/services/Analytics.hpp"
 #include "engine/services/Haptics.hpp"
 #include "engine/services/Screen.hpp"
+#include "engine/tween/Tweens.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/SaveManager.hpp"
 
@@ -230,8 +231,7 @@ void GameManager::updateCurrencyText() {
 // SEAM(PlayerController): PlayerController::instance->playerWon(); once the boss exists.
 void GameManager::playerWon() {}
 
-// SEAM(Tweens): the tween service's killAll(); once engine/tween exists.
-void GameManager::killAllTweens() {}
+void GameManager::killAllTweens() { world().service<eng::Tweens>().killAll(); }
 
 GETAWAY_COMPONENT(GameManager,
     field("isTesting", &GameManager::isTesting),

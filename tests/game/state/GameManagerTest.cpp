@@ -3,6 +3,7 @@
 #include "engine/core/Gui.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/services/Screen.hpp"
+#include "engine/tween/Tweens.hpp"
 #include "tests/game/state/StateWorld.hpp"
 
 using state_test::stateScene;
@@ -175,6 +176,8 @@ TEST(GameManager, RestartFromThePauseMenuPlaysAtFullSpeed) {
     auto& gm = s.gm();
     gm.HasStarted(true);
     gm.HasLost(true);
+    float faded = 0;
+    s.world->service<eng::Tweens>().value(0, 1, 5, [&](float v) { faded = v; });
     gm.PauseFunction();
     EXPECT_EQ(s.world->time().timeScale, 0);
     EXPECT_FALSE(gm.gameInputEnabled);
@@ -184,6 +187,7 @@ TEST(GameManager, RestartFromThePauseMenuPlaysAtFullSpeed) {
     s.frames(1);
 
     EXPECT_EQ(s.world->time().timeScale, 1);
+    EXPECT_EQ(s.world->service<eng::Tweens>().activeCount(), 0u);   // every tween is gone
     EXPECT_EQ(gm.playingState, GameManager::PlayingState::Idle);
     EXPECT_FALSE(gm.hasStarted || gm.hasWon || gm.hasLost);
     EXPECT_TRUE(std::filesystem::exists(s.savePath()));   // clearing HasLost saves
