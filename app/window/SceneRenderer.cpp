@@ -139,7 +139,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -322,17 +322,7 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     glClearDepth(1);
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    // Sky.
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(skyProgram_);
-    glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj_)));
-    glUniform3fv(skyTop_, 1, glm::value_ptr(rgb(rs.skyColor)));
-    glUniform3fv(skyHorizon_, 1, glm::value_ptr(rgb(rs.horizonColor)));
-    glUniform3fv(skyGround_, 1, glm::value_ptr(rgb(rs.fog ? rs.fogColor : rs.horizonColor) * 0.8f));
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-
-    // Opaque shapes, drawn as the scene tree is walked.
+    // Opaque shapes, nearest first, so that the rasteriser's depth test skips the hidden ones.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(lit_.id);
@@ -351,9 +341,32 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     pieces_.clear();
     sprites_.clear();
     flash_ = 0;
+    draws_.clear();
     for (const eng::GameObject* root : world.roots())
         if (root->activeInHierarchy()) collect(*root, glm::mat4(1));
+    std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
+    for (const Draw& d : draws_) {
+        glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(d.model));
+        glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(glm::transpose(glm::inverse(glm::mat3(d.model)))));
+        glUniform4f(lit_.color, d.color.r, d.color.g, d.color.b, 1);
+        glUniform1i(lit_.pattern, d.pattern);
+        glUniform3fv(lit_.size, 1, glm::value_ptr(d.size));
+        const Mesh& mesh = meshes_[std::size_t(d.shape)];
+        glBindVertexArray(mesh.vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    }
     for (const auto& p : sprites_) addSprite(p);
+
+    // The sky, where nothing was drawn: it lies on the far plane.
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj_)));
+    glUniform3fv(skyTop_, 1, glm::value_ptr(rgb(rs.skyColor)));
+    glUniform3fv(skyHorizon_, 1, glm::value_ptr(rgb(rs.horizonColor)));
+    glUniform3fv(skyGround_, 1, glm::value_ptr(rgb(rs.fog ? rs.fogColor : rs.horizonColor) * 0.8f));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
 
     // Everything else is plain coloured triangles.
     glUseProgram(colorProgram_);
@@ -438,15 +451,8 @@ void SceneRenderer::collect(const eng::GameObject& o, const glm::mat4& parent) {
 void SceneRenderer::drawMesh(eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern,
                              glm::vec3 size) {
     const glm::mat4 m = model * glm::scale(glm::mat4(1), size);
-    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m)));
-    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(m));
-    glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4f(lit_.color, color.r, color.g, color.b, 1);
-    glUniform1i(lit_.pattern, pattern);
-    glUniform3fv(lit_.size, 1, glm::value_ptr(size));
-    const Mesh& mesh = meshes_[std::size_t(shape)];
-    glBindVertexArray(mesh.vao);
-    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    const float depth = -(view_ * m[3]).z;
+    draws_.push_back({shape, m, color, pattern, size, depth});
 }
 
 void SceneRenderer::addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ) {

@@ -34,9 +34,18 @@ private:
         GLint model, viewProj, normalMat, color, pattern, size, sunDir, sunColor, ambient, camPos, fogColor, fog;
     };
     struct ColorVertex { glm::vec3 position; glm::vec4 color; };
+    struct Draw {
+        eng::MeshShape shape;
+        glm::mat4 model;   // with the size applied
+        eng::Color color;
+        int pattern;
+        glm::vec3 size;
+        float depth;       // of its centre, in front of the camera
+    };
 
     void collect(const eng::GameObject& o, const glm::mat4& parent);
-    void drawMesh(eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern, glm::vec3 size);
+    void drawMesh(   // queues a shape; draw() sorts and draws the queue
+        eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern, glm::vec3 size);
     void addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ);   // an ellipse on the ground
     void addLine(const std::vector<glm::vec3>& points, float width, const eng::Color& color);
     void addSprite(const ParticleSprite& p);
@@ -56,6 +65,7 @@ private:
     glm::mat4 view_{1}, viewProj_{1};
     glm::vec3 camPos_{0}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     std::array<glm::vec4, 6> frustum_{};
+    std::vector<Draw> draws_;
     std::vector<ColorVertex> shadows_, lines_, glows_, pieces_;
     std::vector<ParticleSprite> sprites_;
     float flash_ = 0;
