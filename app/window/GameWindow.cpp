@@ -38,7 +38,7 @@ Fit fitInto(glm::vec2 window, glm::vec2 screen) {
 } // namespace
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::string& error) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
@@ -96,6 +96,7 @@ GameWindow::~GameWindow() {
         scene_.reset();   // its GL objects go while the context is current
         SDL_GL_DeleteContext(gl_);
     }
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -195,6 +196,30 @@ bool GameWindow::handleEvents(eng::Input& input) {
                 input.fingerUp(id, p);
                 std::erase_if(touches_, [&](const Touch& t) { return t.sdl == e.tfinger.fingerId; });
             }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(pads_, [&](SDL_GameController* pad) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cdevice.which) return false;
+                SDL_GameControllerClose(pad);
+                return true;
+            });
+            input.publish(eng::Input::kLeftStickPath, {0, 0});
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+            SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which);
+            if (!pad) break;
+            // The stick's y is up, like the on-screen stick's; SDL's axis grows downward. A small
+            // dead zone keeps a resting stick from creeping.
+            glm::vec2 v(float(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f,
+                        -float(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f);
+            v = glm::clamp(v, glm::vec2(-1), glm::vec2(1));
+            if (glm::length(v) < 0.15f) v = glm::vec2(0);
+            if (v != stick_) input.publish(eng::Input::kLeftStickPath, stick_ = v);
             break;
         }
         default: break;

@@ -10,6 +10,7 @@
 class GameSession;
 class HudRenderer;
 struct SDL_Window;
+struct _SDL_GameController;
 namespace eng { class Input; class World; }
 
 struct WindowConfig {
@@ -32,7 +33,8 @@ public:
     GameWindow& operator=(const GameWindow&) = delete;
 
     // Takes the pending window events: mouse and touch as fingers, keys and the mouse position into
-    // `input`; F11 toggles full screen. False once the window has been closed.
+    // `input`, a game controller's left stick to its control path; F11 toggles full screen. False
+    // once the window has been closed.
     bool handleEvents(eng::Input& input);
     bool minimised() const;
 
@@ -65,6 +67,8 @@ private:
     bool mouseDown_ = false;
     struct Touch { long long sdl; int finger; };
     std::vector<Touch> touches_;
+    std::vector<_SDL_GameController*> pads_;
+    glm::vec2 stick_{0};
 };
 
 // The windowed mode of the program: plays the session in a window at the target frame rate until the
