@@ -1,8 +1,27 @@
 #include "game/player/PlayerController.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/Animator.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/InputActionSet.hpp"
+#include "engine/physics/CapsuleCollider.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Codec.hpp"
+#include "engine/scene/World.hpp"
+#include "game/presentation/CameraHolder.hpp"
+#include "game/state/GameManager.hpp"
 
 PlayerController* PlayerController::instance = nullptr;
+
+namespace {
+
+constexpr float kOutdoorSpeedFactor = 1.5f;
+constexpr int kShootingLayer = 3;
+constexpr int kFightingMoveLayer = 4;
+
+} // namespace
 
 PlayerController::~PlayerController() {
     if (instance == this) instance = nullptr;
@@ -12,6 +31,235 @@ void PlayerController::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void PlayerController::onStart() {
+    // SEAM(GM_Controller): controller = the GM_Controller on this object, once units exist.
+    capsuleCollider.reset(getComponent<eng::CapsuleCollider>());
+}
+
+void PlayerController::setBool(const char* name, bool value) {
+    if (animator) animator->setBool(name, value);
+}
+
+void PlayerController::easeFightingMoveLayer() {
+    if (!animator) return;
+    const float w = animator->getLayerWeight(kFightingMoveLayer);
+    const float t = std::clamp(5 * world().time().deltaTime, 0.0f, 1.0f);
+    animator->setLayerWeight(kFightingMoveLayer, w + (0 - w) * t);
+}
+
+void PlayerController::JoystickControls() {
+    HandleArrowDirection();
+
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->hasLoadedLevel || !gm->gameInputEnabled || !onFoot || gm->hasWon) return;
+    if (!Rb || !playerInput) return;
+
+    const glm::vec2 move = world().service<eng::Input>().readAction("Move");
+    const float x = move.x, y = move.y;
+    // The sum of the components, not the length: a diagonal push runs sooner than a straight one.
+    const float m = std::abs(x) + std::abs(y);
+    const float speed = m < 1 ? WalkingSpeed : RunningSpeed;
+
+    if (!gm->hasStarted) gm->HasStarted(x != 0 || y != 0);
+
+    const glm::vec3 planar{x * speed, 0, y * speed};
+    Rb->setVelocity({planar.x, Rb->velocity().y, planar.z});
+
+    const float step = world().time().deltaTime;
+    if (m != 0) {
+        if (isEngaging) {
+            if (animator) animator->setLayerWeight(kFightingMoveLayer, 1);
+        } else {
+            setBool(inMansion ? "walk" : "run", true);
+        }
+    } else {
+        _time += step;
+        // A finger held still at the centre keeps the walk going until 0.1 s of still steps have
+        // gathered over the level; lifting it stops the walk at once.
+        if (_time > 0.1f || !isTouched) {
+            setBool("run", false);
+            setBool("walk", false);
+            easeFightingMoveLayer();
+        }
+    }
+
+    _target = FindClosestTarget();
+    if (_target) {
+        engagedStep();
+        return;
+    }
+    freeStep(planar);
+}
+
+void PlayerController::freeStep(const glm::vec3& planarVelocity) {
+    isEngaging = false;
+    // The velocity is not normalised, so the holder turns faster the faster the boss goes.
+    if (characterHolder && glm::dot(planarVelocity, planarVelocity) >= 1e-10f) {
+        const glm::vec3 f = characterHolder->forward();
+        const float t = std::clamp(rotationSpeed * world().time().fixedDeltaTime, 0.0f, 1.0f);
+        characterHolder->setForward(f + (planarVelocity - f) * t);
+    }
+    if (!isRunning(_setUnAggresive)) startCalmDown();
+    if (animator) animator->setLayerWeight(kShootingLayer, 0);
+    easeFightingMoveLayer();
+}
+
+void PlayerController::StopPlayer() {
+    if (Rb) Rb->setVelocity({0, 0, 0});
+    setBool("run", false);
+    setBool("walk", false);
+    setBool("aggressive", false);
+    if (animator) {
+        animator->setLayerWeight(kShootingLayer, 0);
+        animator->setLayerWeight(kFightingMoveLayer, 0);
+    }
+    world().log().write("Stoped");
+}
+
+void PlayerController::SetOutMansion() {
+    WalkingSpeed *= kOutdoorSpeedFactor;
+    RunningSpeed *= kOutdoorSpeedFactor;
+    inMansion = false;
+    setBool("run", true);
+    setBool("walk", false);
+    setVanRiding();
+    setCameraStep(0);
+}
+
+void PlayerController::SetInMansion() {
+    setMansionWalkIn(true);
+    WalkingSpeed /= kOutdoorSpeedFactor;
+    RunningSpeed /= kOutdoorSpeedFactor;
+    cantFight = false;
+    inMansion = true;
+    setBool("run", false);
+    setBool("walk", true);
+    switchOnAwaitedSiteGang();
+}
+
+void PlayerController::GotoPos(eng::Transform& target) {
+    if (GameManager::instance) GameManager::instance->gameInputEnabled = false;
+    setBool("walk", true);
+    if (Rb) Rb->setVelocity({0, 0, 0});
+
+    eng::Transform& self = transform();
+    self.lookAt(target.position());
+    const glm::vec3 to = target.position() - self.position();
+    if (glm::length(to) < 0.5f) {
+        setBool("run", false);
+        if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
+        setMansionWalkIn(false);
+        setCameraStep(2);
+        return;
+    }
+    self.translate({0, 0, WalkingSpeed * world().time().deltaTime});
+    if (characterHolder) characterHolder->setForward({to.x, 0, to.z});
+}
+
+bool PlayerController::GoToVan(const VanApproach& van) {
+    if (!van.van || !van.bodyAnimator) return false;
+    if (GameManager::instance) GameManager::instance->gameInputEnabled = false;
+    setBool("run", true);
+    if (Rb) Rb->setVelocity({0, 0, 0});
+
+    eng::Transform& self = transform();
+    const glm::vec3 body = van.bodyAnimator->transform().position();
+    self.lookAt(body);
+    const float distance = glm::length(body - self.position());
+
+    if (distance < van.distanceToOpenDoor && van.doorHasOpend && !*van.doorHasOpend) {
+        van.bodyAnimator->setTrigger("isOpening");
+        *van.doorHasOpend = true;
+    }
+    if (!(distance < van.distanceToRide)) {
+        self.translate({0, 0, WalkingSpeed * world().time().deltaTime});
+        if (characterHolder && van.door) {
+            const glm::vec3 d = van.door->position() - self.position();
+            characterHolder->setForward({d.x, 0, d.z});
+        }
+        return false;
+    }
+
+    setBool("run", false);
+    showCharacter(false);
+    gameObject().setParent(&van.van->gameObject(), true);
+    if (capsuleCollider) capsuleCollider->setEnabled(false);
+    if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
+    onFoot = false;
+    setCameraStep(1);
+    setCameraTarget(*van.van);
+    turnOnVanRouteLine();
+    showOwnHealthBar(false);
+    showVanHealthBar(true);
+    if (Rb) Rb->isKinematic = true;
+    setVanWaitingForCrew();
+    showArrow = false;
+    if (policeChaseIsOn()) sendPoliceAfterVan();
+    else pointVanAtCurrentSite();
+    return true;
+}
+
+void PlayerController::GetOutOfVan() {
+    onFoot = true;
+    gameObject().setParent(nullptr, true);
+    if (capsuleCollider) capsuleCollider->setEnabled(true);
+    showCharacter(true);
+    setCameraStep(0);
+    setCameraTarget(transform());
+    setVanWaiting();
+    startRoutine(resetCameraHolder());
+    showOwnHealthBar(true);
+    showVanHealthBar(false);
+    chooseArrowTarget();
+    showArrow = true;
+    if (arrow) arrow->setActive(true);
+}
+
+eng::Routine PlayerController::resetCameraHolder() {
+    float elapsed = 0;
+    const float duration = 1;
+    while (elapsed < duration) {
+        if (CameraHolder::instance) {
+            eng::Transform& holder = CameraHolder::instance->transform();
+            holder.setRotation(glm::slerp(holder.rotation(), glm::quat(1, 0, 0, 0), elapsed / duration));
+        }
+        elapsed += world().time().deltaTime;
+        co_await eng::nextFrame();
+    }
+    co_await eng::nextFrame();
+}
+
+void PlayerController::setCameraStep(int step) {
+    if (CameraHolder::instance) CameraHolder::instance->playingTransformState.stepCount = step;
+}
+
+void PlayerController::setCameraTarget(eng::Transform& t) {
+    if (CameraHolder::instance) CameraHolder::instance->target.reset(&t);
+}
+
+void PlayerController::showCharacter(bool shown) {
+    if (animator) animator->gameObject().setActive(shown);
+}
+
 GETAWAY_COMPONENT(PlayerController,
     field("controlType", &PlayerController::controlType),
-    field("isTouched", &PlayerController::isTouched));
+    field("isTouched", &PlayerController::isTouched),
+    field("WalkingSpeed", &PlayerController::WalkingSpeed),
+    field("RunningSpeed", &PlayerController::RunningSpeed),
+    field("characterHolder", &PlayerController::characterHolder),
+    field("Rb", &PlayerController::Rb),
+    field("playerInput", &PlayerController::playerInput),
+    field("rotationSpeed", &PlayerController::rotationSpeed),
+    field("animator", &PlayerController::animator),
+    field("weaponAim", &PlayerController::weaponAim),
+    field("aimSpeed", &PlayerController::aimSpeed),
+    field("onFoot", &PlayerController::onFoot),
+    field("showArrow", &PlayerController::showArrow),
+    field("arrow", &PlayerController::arrow),
+    field("SemiArrow", &PlayerController::SemiArrow),
+    field("cantFight", &PlayerController::cantFight),
+    field("inMansion", &PlayerController::inMansion),
+    op("StopPlayer", &PlayerController::StopPlayer),
+    op("SetOutMansion", &PlayerController::SetOutMansion),
+    op("SetInMansion", &PlayerController::SetInMansion),
+    op("GetOutOfVan", &PlayerController::GetOutOfVan));

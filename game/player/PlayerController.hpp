@@ -1,19 +1,119 @@
 #pragma once
+#include <glm/glm.hpp>
+
 #include "engine/scene/Component.hpp"
+#include "engine/scene/Ref.hpp"
+#include "engine/scene/Routine.hpp"
 #include "game/state/VariablesExtensions.hpp"
 
-// The boss. For now only what the touch stick and the HUD read: the control scheme and whether a
-// finger is on the stick; the boss's movement comes with its own change.
+namespace eng {
+class Animator;
+class CapsuleCollider;
+class InputActionSet;
+class Rigidbody;
+class Transform;
+} // namespace eng
+
+class GM_Controller;
+
+// The boss: the character the player steers. Every physics step JoystickControls() reads the stick
+// (the action "Move"), sets the body's horizontal velocity, plays "walk" (inside the mansion) or "run"
+// (outside) and turns characterHolder toward the motion. It also carries the boss through the fixed
+// transitions: out of the mansion door and on to the van, into the van, out of it, and back home to
+// the mansion's centre.
+//
+// The scene-set speeds are the speeds inside the mansion, where the level starts (inMansion true):
+// leaving multiplies both by 1.5, coming home divides them again.
+//
+// Camera steps written into CameraHolder::instance->playingTransformState.stepCount: 0 on foot
+// outside, 1 in the van, 2 inside the mansion.
 class PlayerController : public eng::Component {
 public:
     static PlayerController* instance;
 
     VariablesExtensions::ControlType controlType = VariablesExtensions::ControlType::Joystick;
     bool isTouched = false;   // written only by the on-screen stick
+    float WalkingSpeed = 0;
+    float RunningSpeed = 0;
+    eng::Ref<eng::Transform> characterHolder;
+    eng::Ref<eng::Rigidbody> Rb;
+    eng::Ref<eng::InputActionSet> playerInput;
+    float rotationSpeed = 0;
+    eng::Ref<eng::Animator> animator;
+    eng::Ref<eng::Transform> weaponAim;
+    float aimSpeed = 7.5f;
+    float _time = 0;          // seconds of zero-input steps over the whole level; never reset
+    bool isEngaging = false;
+    bool firing = false;
+    eng::Ref<GM_Controller> controller;
+    eng::Ref<eng::CapsuleCollider> capsuleCollider;
+    bool onFoot = true;
+    bool showArrow = true;
+    eng::Ref<eng::Transform> arrowTarget;
+    eng::Ref<eng::GameObject> arrow;
+    eng::Ref<eng::GameObject> SemiArrow;
+    eng::Ref<GM_Controller> _target;
+    bool cantFight = false;
+    bool inMansion = true;
+    eng::RoutineHandle _setUnAggresive;
+    bool isDead = false;
+
+    // What the boss needs of the van for the walk to it and the boarding. The van's own component
+    // fills one from its fields every step it calls GoToVan (VanController comes with the van).
+    struct VanApproach {
+        eng::Transform* van = nullptr;            // the van's own transform: the boss rides under it
+        eng::Animator* bodyAnimator = nullptr;    // the van body's animator; distances are measured to it
+        eng::Transform* door = nullptr;
+        float distanceToOpenDoor = 0;
+        float distanceToRide = 0;
+        bool* doorHasOpend = nullptr;
+    };
+
+    void StopPlayer();
+    void SetOutMansion();
+    void SetInMansion();
+    void GotoPos(eng::Transform& target);
+    // One step of the walk to the van; true on the step the boss boards.
+    bool GoToVan(const VanApproach& van);
+    void GetOutOfVan();
+    eng::Routine resetCameraHolder();
+    // Points the guidance arrow at the van; the arrow comes with the boss's combat.
+    void SetArrowTarget() {}   // SEAM(combat, VanController): arrowTarget = the van's transform
 
     ~PlayerController() override;
 
 protected:
     void onCreate() override { instance = this; }
+    void onStart() override;
+    void onPhysicsStep() override { JoystickControls(); }
     void onDestroy() override;
+
+private:
+    void JoystickControls();
+    void freeStep(const glm::vec3& planarVelocity);
+    void easeFightingMoveLayer();
+    void setCameraStep(int step);
+    void setCameraTarget(eng::Transform& t);
+    void showCharacter(bool shown);
+    void setBool(const char* name, bool value);
+
+    // Calls into the boss's combat and guidance arrow, which come with their own change.
+    void HandleArrowDirection() {}                          // SEAM(combat): points or hides the arrow
+    eng::Ref<GM_Controller> FindClosestTarget() { return {}; }   // SEAM(combat): the nearest rival in reach
+    void engagedStep() {}                                   // SEAM(combat): aim at _target and fire
+    void startCalmDown() {}                                 // SEAM(combat): _setUnAggresive = setUnAggresive()
+
+    // Calls into parts of the game that other subsystems own; each does nothing until its owner exists.
+    void setVanRiding() {}                 // SEAM(VanController): van state OnRiding, it walks the boss in
+    void setVanWaitingForCrew() {}         // SEAM(VanController): van state waitingForCrew
+    void setVanWaiting() {}                // SEAM(VanController): van state waiting
+    void turnOnVanRouteLine() {}           // SEAM(VanController): van.TurnOnArrow()
+    void showVanHealthBar(bool) {}         // SEAM(VanController): the van's health bar object
+    void showOwnHealthBar(bool) {}         // SEAM(GM_Controller): controller.healthBar's object
+    void pointVanAtCurrentSite() {}        // SEAM(VanController, AI_Manager): van.arrowTarget = first site's CarPlacement
+    bool policeChaseIsOn() { return false; }   // SEAM(PlayerCanvas): ChasingStars active
+    void sendPoliceAfterVan() {}           // SEAM(NewTrafficCarManager, PoliceController): nearest point, SetTarget
+    void setMansionWalkIn(bool) {}         // SEAM(MansionManager): GettingPlayerInside
+    void switchOnAwaitedSiteGang() {}      // SEAM(AI_Manager): awaitingNewObjective -> first site's gang TurnOn()
+    void chooseArrowTarget() {}            // SEAM(ObjectivesPanelManager): CheckArrow()
 };

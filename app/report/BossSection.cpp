@@ -1,0 +1,23 @@
+// "boss": where the boss is, which way his figure faces and his situation.
+#include "app/report/ReportSection.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "game/player/PlayerController.hpp"
+
+static nlohmann::json vec(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+
+static nlohmann::json bossSection(GameSession&) {
+    const PlayerController* boss = PlayerController::instance;
+    if (!boss) return nullptr;
+    nlohmann::json j = {
+        {"position", vec(boss->transform().position())},
+        {"onFoot", boss->onFoot},
+        {"inMansion", boss->inMansion},
+        {"health", 0},   // the boss's unit (health, health bar) comes with the combat subsystem
+        {"isTouched", boss->isTouched},
+    };
+    if (boss->characterHolder) j["facing"] = vec(boss->characterHolder->forward());
+    if (boss->Rb) j["velocity"] = vec(boss->Rb->velocity());
+    return j;
+}
+
+GETAWAY_REPORT_SECTION("boss", bossSection);

@@ -1,0 +1,29 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/scene/Component.hpp"
+
+// The level's own data and its starting switch. Its start hook puts the boss at playerPos, gives the
+// player the input, points the guidance arrow at the van and declares the level loaded; until then the
+// boss's movement step does nothing and the objective chain waits.
+//
+// The level's objective chain (objectivesDatas) joins these fields with the objectives.
+class LevelController : public eng::Component {
+public:
+    static LevelController* instance;
+
+    glm::vec3 playerPos{0};   // world position: keep the level object at the origin
+    int maxCrew = 0;
+
+    void OpenUpgradePanel();
+
+    ~LevelController() override;
+
+protected:
+    void onCreate() override { instance = this; }
+    void onStart() override;
+    void onDestroy() override;
+
+private:
+    void refreshUpgradeOffers() {}   // SEAM(UpgradesManager): UpgradesManager::Instance->CheckAvalibailty()
+};
