@@ -62,7 +62,7 @@ void addBoxesOf(const NavMeshSource& s, std::vector<Box>& out) {
 
 // The twelve triangles of a box, wound so that their normals point out of it (Recast reads the
 // slope of a triangle from its winding).
-void appendTriangles(const Box& b, std::vector<float>& verts, std::vector<int>& tris) {
+void appendTriangles(const Box& b, std::vector<float>& verts, std::vector<int>& tris, bool skipUndersides) {
     static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     const int base = int(verts.size() / 3);
     glm::vec3 mid(0);
@@ -75,7 +75,10 @@ void appendTriangles(const Box& b, std::vector<float>& verts, std::vector<int>& 
             int i0 = f[0], i1 = f[1 + k], i2 = f[2 + k];
             const glm::vec3 n = glm::cross(b.corners[i1] - b.corners[i0], b.corners[i2] - b.corners[i0]);
             const glm::vec3 centroid = (b.corners[i0] + b.corners[i1] + b.corners[i2]) / 3.0f;
-            if (glm::dot(n, centroid - mid) < 0) std::swap(i1, i2);
+            const bool inward = glm::dot(n, centroid - mid) < 0;
+            if (inward) std::swap(i1, i2);
+            // The underside of ground adds nothing but voxels to sort through.
+            if (skipUndersides && (inward ? -n.y : n.y) < -0.7f * glm::length(n)) continue;
             tris.insert(tris.end(), {base + i0, base + i1, base + i2});
         }
 }
@@ -122,6 +125,99 @@ struct RecastBuild {
         rcFreePolyMeshDetail(dmesh);
     }
 };
+
+
+constexpr int kTileCells = 64;   // the mesh is built in square tiles of this many cells a side
+
+struct Obstacle {
+    std::vector<float> polygon;   // the footprint, (x, 0, z) per corner
+    float ymin = 0, ymax = 0;
+    glm::vec2 lo{1e30f}, hi{-1e30f};
+};
+
+struct Geometry {
+    std::vector<Box> boxes;
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    std::vector<std::pair<glm::vec3, glm::vec3>> triBounds;
+    std::vector<Obstacle> obstacles;
+};
+
+// One tile of the mesh, as Detour data (owned by the caller), or null when it has no ground.
+unsigned char* buildTile(const Geometry& g, const rcConfig& cfg, const NavMeshBuildSettings& s, int tx, int ty, int& size) {
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    for (std::size_t t = 0; t < g.triBounds.size(); ++t) {
+        const auto& [lo, hi] = g.triBounds[t];
+        if (hi.x < cfg.bmin[0] || lo.x > cfg.bmax[0] || hi.z < cfg.bmin[2] || lo.z > cfg.bmax[2]) continue;
+        tris.insert(tris.end(), {g.tris[3 * t], g.tris[3 * t + 1], g.tris[3 * t + 2]});
+        areas.push_back(g.areas[t]);
+    }
+    if (tris.empty()) return nullptr;
+
+    RecastBuild r;
+    r.hf = rcAllocHeightfield();
+    if (!r.hf || !rcCreateHeightfield(&r.ctx, *r.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return nullptr;
+    if (!rcRasterizeTriangles(&r.ctx, g.verts.data(), int(g.verts.size() / 3), tris.data(), areas.data(), int(areas.size()),
+                              *r.hf, cfg.walkableClimb))
+        return nullptr;
+    rcFilterLowHangingWalkableObstacles(&r.ctx, cfg.walkableClimb, *r.hf);
+    // No ledge filter: the erosion below already keeps agents off the edges of drops they cannot climb.
+    rcFilterWalkableLowHeightSpans(&r.ctx, cfg.walkableHeight, *r.hf);
+
+    r.chf = rcAllocCompactHeightfield();
+    if (!r.chf || !rcBuildCompactHeightfield(&r.ctx, cfg.walkableHeight, cfg.walkableClimb, *r.hf, *r.chf)) return nullptr;
+    // Rasterising leaves the inside of a box hollow: the ground under an obstacle is cut out by volume.
+    for (const Obstacle& o : g.obstacles) {
+        if (o.hi.x < cfg.bmin[0] || o.lo.x > cfg.bmax[0] || o.hi.y < cfg.bmin[2] || o.lo.y > cfg.bmax[2]) continue;
+        rcMarkConvexPolyArea(&r.ctx, o.polygon.data(), int(o.polygon.size() / 3), o.ymin, o.ymax, RC_NULL_AREA, *r.chf);
+    }
+    if (!rcErodeWalkableArea(&r.ctx, cfg.walkableRadius, *r.chf)) return nullptr;
+    // Layer partitioning: nearly as tidy as watershed regions for a town of boxes, at a fraction of the cost.
+    if (!rcBuildLayerRegions(&r.ctx, *r.chf, cfg.borderSize, cfg.minRegionArea)) return nullptr;
+    r.cset = rcAllocContourSet();
+    if (!r.cset || !rcBuildContours(&r.ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset)) return nullptr;
+    if (r.cset->nconts == 0) return nullptr;
+    r.pmesh = rcAllocPolyMesh();
+    if (!r.pmesh || !rcBuildPolyMesh(&r.ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return nullptr;
+    r.dmesh = rcAllocPolyMeshDetail();
+    if (!r.dmesh || !rcBuildPolyMeshDetail(&r.ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh))
+        return nullptr;
+    if (r.pmesh->npolys == 0) return nullptr;
+    for (int i = 0; i < r.pmesh->npolys; ++i) r.pmesh->flags[i] = r.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    // Recast puts a flat floor one cell above the surface it stood for: lower the mesh by a cell.
+    for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[3 * i + 1] -= cfg.ch;
+    r.pmesh->bmin[1] -= cfg.ch;
+    r.pmesh->bmax[1] -= cfg.ch;
+
+    dtNavMeshCreateParams p{};
+    p.verts = r.pmesh->verts;
+    p.vertCount = r.pmesh->nverts;
+    p.polys = r.pmesh->polys;
+    p.polyAreas = r.pmesh->areas;
+    p.polyFlags = r.pmesh->flags;
+    p.polyCount = r.pmesh->npolys;
+    p.nvp = r.pmesh->nvp;
+    p.detailMeshes = r.dmesh->meshes;
+    p.detailVerts = r.dmesh->verts;
+    p.detailVertsCount = r.dmesh->nverts;
+    p.detailTris = r.dmesh->tris;
+    p.detailTriCount = r.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    p.tileX = tx;
+    p.tileY = ty;
+    rcVcopy(p.bmin, r.pmesh->bmin);
+    rcVcopy(p.bmax, r.pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&p, &data, &size)) return nullptr;
+    return data;
+}
 
 } // namespace
 
@@ -246,21 +342,36 @@ bool NavMesh::build(const NavMeshBuildSettings& s) {
     impl_->release();
     impl_->settings = s;
 
-    std::vector<Box> boxes;
-    for (NavMeshSource* src : impl_->sources) addBoxesOf(*src, boxes);
-    if (std::none_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.walkable; })) return false;
-
-    std::vector<float> verts;
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
-    for (const Box& b : boxes) {
-        const std::size_t firstVert = verts.size() / 3, firstTri = tris.size() / 3;
-        appendTriangles(b, verts, tris);
-        areas.resize(tris.size() / 3, RC_NULL_AREA);
+    Geometry g;
+    for (NavMeshSource* src : impl_->sources) addBoxesOf(*src, g.boxes);
+    if (std::none_of(g.boxes.begin(), g.boxes.end(), [](const Box& b) { return b.walkable; })) return false;
+    for (const Box& b : g.boxes) {
+        const std::size_t firstTri = g.tris.size() / 3;
+        appendTriangles(b, g.verts, g.tris, b.walkable);
+        g.areas.resize(g.tris.size() / 3, RC_NULL_AREA);
         if (b.walkable)
-            rcMarkWalkableTriangles(nullptr, s.agentSlope, verts.data(), int(verts.size() / 3), tris.data() + firstTri * 3,
-                                    int(tris.size() / 3 - firstTri), areas.data() + firstTri);
-        (void)firstVert;
+            rcMarkWalkableTriangles(nullptr, s.agentSlope, g.verts.data(), int(g.verts.size() / 3), g.tris.data() + firstTri * 3,
+                                    int(g.tris.size() / 3 - firstTri), g.areas.data() + firstTri);
+    }
+    for (std::size_t t = 0; t < g.tris.size() / 3; ++t) {
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &g.verts[std::size_t(g.tris[3 * t + std::size_t(k)]) * 3];
+            lo = glm::min(lo, glm::vec3(v[0], v[1], v[2]));
+            hi = glm::max(hi, glm::vec3(v[0], v[1], v[2]));
+        }
+        g.triBounds.push_back({lo, hi});
+    }
+    for (const Box& b : g.boxes) {
+        Obstacle o;
+        if (b.walkable) continue;
+        o.polygon = footprint(b, o.ymin, o.ymax);
+        o.ymin -= s.agentClimb;
+        for (std::size_t i = 0; i < o.polygon.size(); i += 3) {
+            o.lo = glm::min(o.lo, glm::vec2(o.polygon[i], o.polygon[i + 2]));
+            o.hi = glm::max(o.hi, glm::vec2(o.polygon[i], o.polygon[i + 2]));
+        }
+        if (o.polygon.size() >= 9) g.obstacles.push_back(std::move(o));
     }
 
     rcConfig cfg{};
@@ -277,84 +388,48 @@ bool NavMesh::build(const NavMeshBuildSettings& s) {
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
-    const int nverts = int(verts.size() / 3), ntris = int(tris.size() / 3);
-    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-    for (int i = 0; i < 3; i += 2) {
-        cfg.bmin[i] -= 2 * cfg.cs;
-        cfg.bmax[i] += 2 * cfg.cs;
-    }
+    cfg.tileSize = kTileCells;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.height = cfg.tileSize + 2 * cfg.borderSize;
+    rcCalcBounds(g.verts.data(), int(g.verts.size() / 3), cfg.bmin, cfg.bmax);
     cfg.bmax[1] += s.agentHeight;
     // Heights on the grid come out exact when the grid starts at a multiple of the cell height.
     cfg.bmin[1] = std::floor(cfg.bmin[1] / cfg.ch) * cfg.ch - cfg.ch;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    int gw = 0, gh = 0;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
+    const int tw = (gw + kTileCells - 1) / kTileCells, th = (gh + kTileCells - 1) / kTileCells;
+    const float tileWorld = float(kTileCells) * cfg.cs;
 
-    RecastBuild r;
-    r.hf = rcAllocHeightfield();
-    if (!r.hf || !rcCreateHeightfield(&r.ctx, *r.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
-    if (!rcRasterizeTriangles(&r.ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *r.hf, cfg.walkableClimb))
-        return false;
-    rcFilterLowHangingWalkableObstacles(&r.ctx, cfg.walkableClimb, *r.hf);
-    rcFilterLedgeSpans(&r.ctx, cfg.walkableHeight, cfg.walkableClimb, *r.hf);
-    rcFilterWalkableLowHeightSpans(&r.ctx, cfg.walkableHeight, *r.hf);
-
-    r.chf = rcAllocCompactHeightfield();
-    if (!r.chf || !rcBuildCompactHeightfield(&r.ctx, cfg.walkableHeight, cfg.walkableClimb, *r.hf, *r.chf)) return false;
-    // Rasterising leaves the inside of a box hollow: the ground under an obstacle is cut out by volume.
-    for (const Box& b : boxes) {
-        if (b.walkable) continue;
-        float ymin, ymax;
-        std::vector<float> poly = footprint(b, ymin, ymax);
-        if (poly.size() >= 9)
-            rcMarkConvexPolyArea(&r.ctx, poly.data(), int(poly.size() / 3), ymin - s.agentClimb, ymax, RC_NULL_AREA, *r.chf);
-    }
-    if (!rcErodeWalkableArea(&r.ctx, cfg.walkableRadius, *r.chf)) return false;
-    if (!rcBuildDistanceField(&r.ctx, *r.chf)) return false;
-    if (!rcBuildRegions(&r.ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
-    r.cset = rcAllocContourSet();
-    if (!r.cset || !rcBuildContours(&r.ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset)) return false;
-    r.pmesh = rcAllocPolyMesh();
-    if (!r.pmesh || !rcBuildPolyMesh(&r.ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return false;
-    r.dmesh = rcAllocPolyMeshDetail();
-    if (!r.dmesh || !rcBuildPolyMeshDetail(&r.ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh))
-        return false;
-    if (r.pmesh->npolys == 0) return false;
-    for (int i = 0; i < r.pmesh->npolys; ++i) r.pmesh->flags[i] = r.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-    // Recast puts a flat floor one cell above the surface it stood for: lower the mesh by a cell.
-    for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[3 * i + 1] -= cfg.ch;
-    r.pmesh->bmin[1] -= cfg.ch;
-    r.pmesh->bmax[1] -= cfg.ch;
-
-    dtNavMeshCreateParams p{};
-    p.verts = r.pmesh->verts;
-    p.vertCount = r.pmesh->nverts;
-    p.polys = r.pmesh->polys;
-    p.polyAreas = r.pmesh->areas;
-    p.polyFlags = r.pmesh->flags;
-    p.polyCount = r.pmesh->npolys;
-    p.nvp = r.pmesh->nvp;
-    p.detailMeshes = r.dmesh->meshes;
-    p.detailVerts = r.dmesh->verts;
-    p.detailVertsCount = r.dmesh->nverts;
-    p.detailTris = r.dmesh->tris;
-    p.detailTriCount = r.dmesh->ntris;
-    p.walkableHeight = s.agentHeight;
-    p.walkableRadius = s.agentRadius;
-    p.walkableClimb = s.agentClimb;
-    rcVcopy(p.bmin, r.pmesh->bmin);
-    rcVcopy(p.bmax, r.pmesh->bmax);
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
-    p.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&p, &data, &dataSize)) return false;
+    int tileBits = 1;
+    while ((1 << tileBits) < tw * th) ++tileBits;
+    if (tileBits > 14) return false;   // a level this large needs a coarser grain
+    dtNavMeshParams np{};
+    rcVcopy(np.orig, cfg.bmin);
+    np.tileWidth = np.tileHeight = tileWorld;
+    np.maxTiles = 1 << tileBits;
+    np.maxPolys = 1 << (22 - tileBits);
     impl_->mesh = dtAllocNavMesh();
-    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        if (!impl_->mesh) dtFree(data);
+    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(&np))) {
         impl_->release();
         return false;
     }
+    for (int ty = 0; ty < th; ++ty)
+        for (int tx = 0; tx < tw; ++tx) {
+            rcConfig tc = cfg;
+            tc.bmin[0] = cfg.bmin[0] + float(tx) * tileWorld - float(cfg.borderSize) * cfg.cs;
+            tc.bmin[2] = cfg.bmin[2] + float(ty) * tileWorld - float(cfg.borderSize) * cfg.cs;
+            tc.bmax[0] = cfg.bmin[0] + float(tx + 1) * tileWorld + float(cfg.borderSize) * cfg.cs;
+            tc.bmax[2] = cfg.bmin[2] + float(ty + 1) * tileWorld + float(cfg.borderSize) * cfg.cs;
+            int size = 0;
+            unsigned char* data = buildTile(g, tc, s, tx, ty, size);
+            if (!data) continue;
+            if (dtStatusFailed(impl_->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+        }
+    if (polygonCount() == 0) {
+        impl_->release();
+        return false;
+    }
+
     impl_->query = dtAllocNavMeshQuery();
     impl_->crowd = dtAllocCrowd();
     if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096)) || !impl_->crowd ||

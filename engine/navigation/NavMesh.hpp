@@ -21,7 +21,7 @@ struct NavMeshBuildSettings {
     float agentHeight = 2.0f;
     float agentClimb = 0.4f;
     float agentSlope = 45.0f;
-    float cellSize = 0.3f;         // the horizontal grain of the mesh, in world units
+    float cellSize = 0.4f;         // the horizontal grain of the mesh, in world units
     float cellHeight = 0.2f;       // the vertical grain
     float minRegionArea = 4.0f;    // islands of walkable ground smaller than this (square units) are dropped
     int maxAgents = 512;           // agents in the crowd at once

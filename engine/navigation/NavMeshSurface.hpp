@@ -13,7 +13,7 @@ public:
     float agentHeight = 2.0f;
     float agentClimb = 0.4f;
     float agentSlope = 45.0f;
-    float cellSize = 0.3f;
+    float cellSize = 0.4f;
     float cellHeight = 0.2f;
     bool buildOnStart = true;
 
