@@ -22,6 +22,7 @@ public:
     const ObjectSpec* resolve(const std::string& refPath, std::string& reason) override;
     const Template* findTemplate(const std::string& name, std::string& reason) override;
     const Template* templateNamed(const std::string& name, std::string& reason) override;
+    const std::vector<std::string>& layerNames() const override { return out_.layers(); }
 
 private:
     using json = nlohmann::json;

@@ -38,6 +38,8 @@ public:
     int refLevel() const { return refLevel_; }
     void setRefLevel(int l) { refLevel_ = l; }
 
+    // The layer names of the project ("Default" is layer 0).
+    virtual const std::vector<std::string>& layerNames() const = 0;
     // The object a reference path names, or null with the reason.
     virtual const ObjectSpec* resolve(const std::string& refPath, std::string& reason) = 0;
     // A template to place here: read first if need be, so that its objects are known.

@@ -5,6 +5,7 @@
 
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
+#include "engine/physics/LayerMask.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/SphereCollider.hpp"
@@ -35,9 +36,16 @@ protected:
     void onCollisionExit(eng::Collider& o) override { note("collisionExit", o); }
 };
 
+// A component with a layer mask set in level data.
+class TestGroundProbe : public eng::Component {
+public:
+    eng::LayerMask groundLayers;
+};
+
 } // namespace
 
 GETAWAY_COMPONENT(TestContactProbe);
+GETAWAY_COMPONENT(TestGroundProbe, field("groundLayers", &TestGroundProbe::groundLayers));
 
 namespace {
 
@@ -252,6 +260,27 @@ TEST(PhysicsLevelData, CollisionMatrixNamesOnlyKnownLayers) {
     } catch (const eng::ContentError& e) {
         EXPECT_NE(std::string(e.what()).find("collisionMatrix/Ghost/0"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("Nowhere"), std::string::npos) << e.what();
+    }
+}
+
+TEST(PhysicsLevelData, LayerMasksAreListsOfKnownLayerNames) {
+    const std::string project = R"({"layers": ["Default", "Ground", "Building"]})";
+    auto scene = [](const char* mask) {
+        return std::string(R"({"objects": [{"name": "Line", "components": [{"type": "TestGroundProbe", "fields": {"groundLayers": )") +
+               mask + "}}]}]}";
+    };
+    auto content = eng::Content::fromFiles({{"project.json", project}, {"scenes/TestMask.json", scene(R"(["Ground", "Building"])")}});
+    eng::World w({1, content});
+    w.loadSceneNow("TestMask");
+    const eng::LayerMask m = w.findObject("Line")->getComponent<TestGroundProbe>()->groundLayers;
+    EXPECT_EQ(m.bits, 0b110u);
+    EXPECT_TRUE(m.contains(1));
+    EXPECT_FALSE(m.contains(0));
+    try {
+        eng::Content::fromFiles({{"project.json", project}, {"scenes/TestMask.json", scene(R"(["Ground", "Sky"])")}});
+        FAIL() << "an unknown layer was accepted";
+    } catch (const eng::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("groundLayers/1"), std::string::npos) << e.what();
     }
 }
 
