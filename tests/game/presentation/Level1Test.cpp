@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Time.hpp"
+#include "engine/navigation/NavMesh.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/scene/Content.hpp"
+#include "engine/scene/ContentStore.hpp"
+#include "engine/scene/World.hpp"
+#include "engine/services/Storage.hpp"
+#include "game/player/PlayerController.hpp"
+#include "game/presentation/LevelController.hpp"
+#include "tests/game/state/StateWorld.hpp"
+
+namespace {
+
+// The first scene as shipped, a few steps in: the town's navigation mesh is built by then.
+class Level1 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world = std::make_unique<eng::World>(eng::WorldConfig{1, eng::Content::load(*eng::ContentStore::builtin())});
+        world->service<eng::Storage>().setDataDir(dir.path());
+        world->loadSceneNow("Main");
+        for (int i = 0; i < 3; ++i) world->frame(eng::Time::kFixedStep);
+        for (eng::GameObject* root : world->roots())
+            if (root->name() == "Level1") level = root;   // the HUD has a "Level1" of its own
+        ASSERT_NE(level, nullptr);
+    }
+    eng::GameObject& at(const std::string& path) const {
+        eng::GameObject* o = level->find(path);
+        if (!o) ADD_FAILURE() << "no object Level1/" << path;
+        return o ? *o : *level;
+    }
+    glm::vec3 pos(const std::string& path) const { return at(path).transform().position(); }
+    // Is a world point inside the box collider on the object at `path`, seen from above?
+    bool insideFootprint(const std::string& path, glm::vec3 p) const {
+        const eng::GameObject& o = at(path);
+        const auto* box = o.getComponent<eng::BoxCollider>();
+        if (!box) {
+            ADD_FAILURE() << "no box collider on Level1/" << path;
+            return false;
+        }
+        const glm::vec3 local = o.transform().inverseTransformPoint(p) - box->center;
+        return std::abs(local.x) <= box->size.x / 2 && std::abs(local.z) <= box->size.z / 2;
+    }
+    static float flat(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
+
+    state_test::TempDir dir;
+    std::unique_ptr<eng::World> world;
+    eng::GameObject* level = nullptr;
+};
+
+TEST_F(Level1, TheBossStartsInsideTheMansionWithTheVanParkedAtTheDoor) {
+    ASSERT_NE(PlayerController::instance, nullptr);
+    ASSERT_NE(LevelController::instance, nullptr);
+    EXPECT_TRUE(insideFootprint("Mansion/Interior", LevelController::instance->playerPos));
+    EXPECT_TRUE(insideFootprint("Mansion/Interior", PlayerController::instance->transform().position()));
+    EXPECT_GE(LevelController::instance->maxCrew, 1);
+    EXPECT_GE(at("Mansion/GangPos").children().size(), 6u);
+
+    // Homecoming resets the van when it stands more than 10 from the door.
+    const glm::vec3 door = pos("Mansion/Door");
+    EXPECT_LT(glm::distance(pos("Van"), door), 10.0f);
+    EXPECT_LT(glm::distance(pos("Mansion/MansionPlacement/MansionParking"), door), 10.0f);
+
+    // Exactly one object carries the van's tag, and it is the van.
+    const auto vans = world->findObjectsWithTag("Van");
+    ASSERT_EQ(vans.size(), 1u);
+    EXPECT_EQ(vans[0], &at("Van"));
+    // The crew gets out within a short walk of the van.
+    for (const eng::GameObject* drop : at("Van/Drops").children())
+        EXPECT_LT(flat(drop->transform().position(), pos("Van")), 4.0f) << drop->name();
+    EXPECT_GE(at("Van/Drops").children().size(), std::size_t(LevelController::instance->maxCrew));
+}
+
+// The automatic walks start in the door volume and go straight to their ends: once out of the
+// volume they must stay out, or the door would flip the boss back.
+TEST_F(Level1, TheWalksFromTheDoorNeverComeBackThroughIt) {
+    const glm::vec3 door = pos("Mansion/Door");
+    for (const char* end : {"Mansion/Center", "Van/DoorPoint"}) {
+        const glm::vec3 to = pos(end);
+        bool left = false;
+        for (float t = 0; t <= 1.0f; t += 0.01f) {
+            const bool in = insideFootprint("Mansion/Door", glm::mix(door, to, t));
+            if (!in) left = true;
+            ASSERT_FALSE(left && in) << "the walk to " << end << " re-enters the door at t = " << t;
+        }
+        EXPECT_TRUE(left) << end << " lies inside the door volume";
+    }
+}
+
+TEST_F(Level1, TheMeshLeadsFromTheDoorToEverySiteAndThePolice) {
+    const eng::NavMesh& nav = world->service<eng::NavMesh>();
+    ASSERT_TRUE(nav.isBuilt());
+    glm::vec3 door = pos("Mansion/Door");
+    door.y = 0;
+    const std::vector<std::string> goals = {"Sites/Site 1/CarPlacement/CarParking", "Sites/Site 2/CarPlacement/CarParking",
+                                            "Sites/Site 3/CarPlacement/CarParking", "Sites/Site 1/ShopPlacement",
+                                            "Sites/Site 2/ShopPlacement",          "Sites/Site 3/ShopPlacement",
+                                            "PoliceStation/Station",               "Mansion/MansionPlacement/MansionParking",
+                                            "Mansion/Center"};
+    for (const std::string& goal : goals) {
+        const glm::vec3 p = pos(goal);
+        const auto onMesh = nav.nearestPoint(p, 0.5f);
+        ASSERT_TRUE(onMesh) << goal << " is off the mesh";
+        EXPECT_LT(flat(*onMesh, p), 0.1f) << goal << " lies at the mesh's edge";
+        const eng::NavMeshPath path = nav.calculatePath(door, p);
+        EXPECT_EQ(path.status, eng::NavMeshPath::Status::Complete) << "no way from the mansion door to " << goal;
+        ASSERT_FALSE(path.corners.empty()) << goal;
+        EXPECT_LT(flat(path.corners.back(), p), 0.1f) << goal;
+    }
+}
+
+} // namespace
