@@ -17,9 +17,10 @@ void NavMeshAgent::onDisable() {
 }
 
 bool NavMeshAgent::setDestination(const glm::vec3& target) {
+    if (!nav_) return false;   // not enabled
     destination_ = target;
     hasPath_ = true;
-    if (!nav_ || !nav_->isBuilt()) return true;   // taken up once the agent is on a mesh
+    if (!nav_->isBuilt()) return true;   // taken up once the mesh is built
     if (!nav_->nearestPoint(target, 4.0f)) {
         hasPath_ = false;
         return false;
@@ -40,11 +41,8 @@ void NavMeshAgent::resetPath() {
 }
 
 bool NavMeshAgent::warp(const glm::vec3& position) {
+    if (!nav_ || !nav_->isBuilt()) return false;
     hasPath_ = false;
-    if (!nav_ || !nav_->isBuilt()) {
-        transform().setPosition(position);
-        return false;
-    }
     const auto onMesh = nav_->nearestPoint(position, 4.0f);
     if (!onMesh) return false;
     nav_->impl_->unplace(*this);

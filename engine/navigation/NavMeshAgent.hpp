@@ -27,7 +27,8 @@ public:
     bool updateRotation = true;
     int avoidanceQuality = 2;         // 0 no avoidance of other agents, 1 low ... 3 high
 
-    // Sets the goal; false when no point of the mesh lies near it (the agent then keeps still).
+    // Sets the goal; false when the agent is disabled or no point of the mesh lies near the goal (the
+    // agent then keeps still). Before the mesh is built, the goal waits for it.
     bool setDestination(const glm::vec3& target);
     glm::vec3 destination() const { return destination_; }
     // A stopped agent slows to a halt and keeps its destination; un-stopping resumes the way.
@@ -36,7 +37,7 @@ public:
     // Forgets the destination; the agent slows to a halt.
     void resetPath();
     // Puts the agent (and its transform) at the point of the mesh nearest to `position`, without a
-    // path; false when there is none near.
+    // path; false, changing nothing, when there is none near or the agent is disabled.
     bool warp(const glm::vec3& position);
 
     // True from setDestination until the agent arrives (within the stopping distance) or is reset.

@@ -131,6 +131,7 @@ TEST_F(NavigationAgents, StoppedKeepsTheDestinationAndDisablingForgetsIt) {
     a->setDestination({-5, 0, 12});
     a->setEnabled(false);
     EXPECT_FALSE(a->hasPath());
+    EXPECT_FALSE(a->setDestination({0, 0, 12}));   // a disabled agent takes no orders
     a->transform().setPosition({8, 0, -8});
     a->setEnabled(true);
     for (int i = 0; i < 10; ++i) world.frame(kFrame);
