@@ -62,14 +62,14 @@ void ContactDispatch::endStep() {
     for (std::uint64_t id : gone) erase(id);
 
     for (auto& e : exits)
-        if (e.a && e.b) send(*e.a, *e.b, e.kind, Hook::Exit);
+        if (e.a && e.b) send(*e.a, *e.b, e.kind, Hook::Exit, e.id);
     for (auto& e : rest) {
         // An earlier hook may have ended this contact (and then sent its exit if it was announced).
         auto it = pairs_.find(e.id);
         if (it == pairs_.end() || !e.a || !e.b) continue;
         if (e.hook == Hook::Enter) it->second.announced = true;
         else if (!it->second.announced) continue;
-        send(*e.a, *e.b, e.kind, e.hook);
+        send(*e.a, *e.b, e.kind, e.hook, e.id);
     }
 }
 
@@ -87,7 +87,7 @@ void ContactDispatch::endContactsOf(Collider& c, bool withHooks) {
     }
     if (!withHooks) return;
     for (auto& [p, announced] : ended)
-        if (announced && p.a && p.b) send(*p.a, *p.b, p.kind, Hook::Exit);
+        if (announced && p.a && p.b) send(*p.a, *p.b, p.kind, Hook::Exit, 0);
 }
 
 bool ContactDispatch::touching(const Collider& a, const Collider& b) const {
@@ -111,9 +111,11 @@ void ContactDispatch::erase(std::uint64_t id) {
     pairs_.erase(it);
 }
 
-void ContactDispatch::send(Collider& a, Collider& b, Kind kind, Hook hook) {
+void ContactDispatch::send(Collider& a, Collider& b, Kind kind, Hook hook, std::uint64_t id) {
     Ref<Collider> ra(&a), rb(&b);
     deliver(a, b, kind, hook);
+    // The first side's hooks may have ended the contact (and sent its exits): then b hears no more of it.
+    if (hook != Hook::Exit && !pairs_.count(id)) return;
     if (ra && rb) deliver(b, a, kind, hook);
 }
 

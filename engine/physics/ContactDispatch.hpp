@@ -51,7 +51,7 @@ private:
     };
 
     void erase(std::uint64_t id);
-    void send(Collider& a, Collider& b, Kind kind, Hook hook);
+    void send(Collider& a, Collider& b, Kind kind, Hook hook, std::uint64_t id);
     static void deliver(Collider& self, Collider& other, Kind kind, Hook hook);
     static void deliverTo(GameObject& receiver, Collider& other, Kind kind, Hook hook);
 

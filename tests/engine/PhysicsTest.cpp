@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,17 @@ Lines& contactJournal() {
 
 // Writes every contact hook it hears as "<object>.<hook>(<other object>)".
 class TestContactProbe : public eng::Component {
+public:
+    std::function<void(eng::Collider& other)> whenEntered;   // runs after the note of a trigger enter
+
 protected:
     void note(const char* hook, eng::Collider& other) {
         contactJournal().push_back(gameObject().name() + "." + hook + "(" + other.gameObject().name() + ")");
     }
-    void onTriggerEnter(eng::Collider& o) override { note("triggerEnter", o); }
+    void onTriggerEnter(eng::Collider& o) override {
+        note("triggerEnter", o);
+        if (whenEntered) whenEntered(o);
+    }
     void onTriggerStay(eng::Collider& o) override { note("triggerStay", o); }
     void onTriggerExit(eng::Collider& o) override { note("triggerExit", o); }
     void onCollisionEnter(eng::Collider& o) override { note("collisionEnter", o); }
@@ -201,6 +208,40 @@ TEST_F(PhysicsContacts, EndWithExitHooksWhenAnObjectGoesInsideTheVolume) {
         EXPECT_EQ(take(), c.expected);
         for (int i = 0; i < 3; ++i) w.frame(kStep);
         EXPECT_EQ(take(), Lines{});
+    }
+}
+
+TEST_F(PhysicsContacts, AHookThatTakesAnObjectAwayEndsItsContactsWithoutDanglingHooks) {
+    struct Case {
+        const char* what;
+        void (*act)(eng::World&, eng::Collider& other);
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"deactivates the other", [](eng::World&, eng::Collider& o) { o.gameObject().setActive(false); },
+         {"Zone.triggerEnter(Runner)", "Zone.triggerExit(Runner)"}},
+        {"destroys the other at once", [](eng::World& w, eng::Collider& o) { w.destroyNow(&o.gameObject()); },
+         {"Zone.triggerEnter(Runner)", "Zone.triggerExit(Runner)"}},
+        {"disables its own collider",
+         [](eng::World&, eng::Collider& o) {
+             o.gameObject().world().findObject("Zone")->getComponent<eng::BoxCollider>()->setEnabled(false);
+         },
+         {"Zone.triggerEnter(Runner)", "Zone.triggerExit(Runner)", "Runner.triggerExit(Zone)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::World w;
+        eng::GameObject* zone = w.createObject("Zone");
+        zone->addComponent<eng::BoxCollider>()->isTrigger = true;
+        eng::World* world = &w;
+        auto act = c.act;
+        zone->addComponent<TestContactProbe>()->whenEntered = [world, act](eng::Collider& o) { act(*world, o); };
+        eng::GameObject* runner = w.createObject("Runner");
+        runner->addComponent<eng::SphereCollider>();
+        runner->addComponent<TestContactProbe>();
+        runner->addComponent<eng::Rigidbody>()->useGravity = false;
+        for (int i = 0; i < 4; ++i) w.frame(kStep);
+        EXPECT_EQ(take(), c.expected);
     }
 }
 
