@@ -110,6 +110,32 @@ TEST_F(PhysicsBodies, FallOntoAStaticFloorAndComeToRestOnIt) {
     }
 }
 
+TEST_F(PhysicsBodies, ABodyMovesWithTheCollidersOfItsChildrenAndTheirContactsReachItsObject) {
+    floor();
+    eng::GameObject* van = world.createObject("Van");
+    van->transform().setPosition({0, 0.05f, 0});
+    van->addComponent<TestContactProbe>();
+    eng::Rigidbody* rb = body(van);
+    eng::GameObject* hull = box("Hull", {0, 0, 0}, {2, 1, 4});
+    hull->setParent(van, false);
+    hull->transform().setLocalPosition({0, 0.5f, 0});
+    eng::GameObject* sensor = box("Sensor", {0, 0, 0}, {3, 1, 6}, false);
+    sensor->getComponent<eng::BoxCollider>()->isTrigger = true;   // rides along, blocks nothing
+    sensor->setParent(van, false);
+    sensor->transform().setLocalPosition({0, 2, 0});
+    box("Post", {0, 2.2f, 0}, {0.2f, 0.2f, 0.2f});   // inside the sensor, clear of the hull
+    steps(100);
+    EXPECT_NEAR(van->transform().position().y, 0.0f, 0.03f);   // the hull's underside rests on the floor
+    EXPECT_NEAR(hull->transform().position().y, 0.5f, 0.03f);
+    EXPECT_EQ(hull->getComponent<eng::BoxCollider>()->attachedRigidbody(), rb);
+    Lines collisions, sensing;
+    for (const std::string& l : take()) (l.find("collision") != std::string::npos ? collisions : sensing).push_back(l);
+    EXPECT_EQ(collisions, (Lines{"Floor.collisionEnter(Hull)", "Hull.collisionEnter(Floor)", "Van.collisionEnter(Floor)"}));
+    ASSERT_GE(sensing.size(), 4u);   // the body's object hears its child trigger too
+    EXPECT_EQ(Lines(sensing.begin(), sensing.begin() + 4),
+              (Lines{"Van.triggerEnter(Post)", "Post.triggerEnter(Sensor)", "Van.triggerStay(Post)", "Post.triggerStay(Sensor)"}));
+}
+
 TEST_F(PhysicsBodies, KinematicAndDynamicBodiesObeyATeleportByCode) {
     floor();
     eng::GameObject* kin = box("Kinematic", {0, 0.5f, 0}, {1, 1, 1});
