@@ -28,7 +28,8 @@ struct ColliderShape {
 // The base of BoxCollider, SphereCollider and CapsuleCollider.
 //
 // A collider belongs to the nearest enabled Rigidbody on its own object or an ancestor (looked up
-// when the collider or a body is enabled or disabled); without one it is static. Static colliders and
+// again when a body is enabled or disabled, or the collider's object gets another parent); without
+// one it is static. Static colliders and
 // kinematic bodies follow their transforms, so moving them by code is obeyed at the next step.
 //
 // Contacts become hooks on the components of both objects (and of the body's object, when the

@@ -28,6 +28,7 @@ struct ColliderRec {
     Collider* collider = nullptr;
     std::uint64_t serial = 0;          // registration order: a stable order for pairs
     BodyRec* body = nullptr;           // the body it moves with, or null when static
+    const GameObject* parent = nullptr; // its object's parent when the body was looked up
     bool inCompound = false;           // a solid part of its body's compound shape
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;   // its own object: static, or a trigger

@@ -314,9 +314,12 @@ struct PhysicsWorld::Impl {
 
     // Brings the Bullet side up to date with the scene: before every step and every query.
     void sync() {
+        // A body enabled or disabled, or a collider's object moved under another parent: look up again.
+        for (auto& r : colliders) bodiesChanged = bodiesChanged || r->collider->gameObject().parent() != r->parent;
         if (bodiesChanged) {
             bodiesChanged = false;
             for (auto& r : colliders) {
+                r->parent = r->collider->gameObject().parent();
                 BodyRec* want = findBody(*r->collider);
                 if (want == r->body) continue;
                 if (r->body && r->inCompound) takeOut(*r->body);
@@ -506,6 +509,7 @@ void PhysicsWorld::add(Collider& c) {
     r->collider = &c;
     r->serial = impl_->nextSerial++;
     r->body = Impl::findBody(c);
+    r->parent = c.gameObject().parent();
     c.rec_ = r.get();
     c.physics_ = this;
     impl_->colliders.push_back(std::move(r));
