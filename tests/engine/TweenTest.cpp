@@ -94,6 +94,19 @@ TEST_F(Tweens, KillAllStopsAndDiscardsEveryTween) {
     tweens.killAll(true);   // completing: each jumps to its end first
     EXPECT_EQ(box.position(), glm::vec3(5, 0, 0));
     EXPECT_EQ(calls, std::vector<std::string>{"moved"});
+
+    // From inside a completion, as a restart button would: the others stop, a tween made after it runs.
+    float after = 0;
+    v = 0;
+    tweens.delayedCall(0.1f, [&] {
+        tweens.killAll();
+        tweens.value(0, 1, 0.25f, [&](float x) { after = x; });
+    });
+    tweens.value(0, 10, 1, [&](float x) { v = x; });
+    frames(4);
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(after, 1.0f);
+    EXPECT_EQ(tweens.activeCount(), 0u);
 }
 
 TEST_F(Tweens, RunOnScaledTimeUnlessToldOtherwise) {
