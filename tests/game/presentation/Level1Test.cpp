@@ -98,11 +98,14 @@ TEST_F(Level1, TheMeshLeadsFromTheDoorToEverySiteAndThePolice) {
     ASSERT_TRUE(nav.isBuilt());
     glm::vec3 door = pos("Mansion/Door");
     door.y = 0;
-    const std::vector<std::string> goals = {"Sites/Site 1/CarPlacement/CarParking", "Sites/Site 2/CarPlacement/CarParking",
-                                            "Sites/Site 3/CarPlacement/CarParking", "Sites/Site 1/ShopPlacement",
-                                            "Sites/Site 2/ShopPlacement",          "Sites/Site 3/ShopPlacement",
-                                            "PoliceStation/Station",               "Mansion/MansionPlacement/MansionParking",
-                                            "Mansion/Center"};
+    const std::vector<std::string> goals = {
+        "Sites/Site 1/CarPlacement/CarParking",    "Sites/Site 2/CarPlacement/CarParking",
+        "Sites/Site 3/CarPlacement/CarParking",    "Sites/Site 1/ShopPlacement",
+        "Sites/Site 2/ShopPlacement",              "Sites/Site 3/ShopPlacement",
+        "PoliceStation/Station",                   "Mansion/MansionPlacement/MansionParking",
+        "Mansion/Center",                          "Traffic/Police Points/Point 0",
+        "Traffic/Police Points/Point 5",           "Traffic/Loop A/P1",
+        "Traffic/Loop B/P2"};
     for (const std::string& goal : goals) {
         const glm::vec3 p = pos(goal);
         const auto onMesh = nav.nearestPoint(p, 0.5f);
