@@ -303,7 +303,12 @@ void NavMesh::Impl::requestMove(NavMeshAgent& a) {
         crowd->requestMoveVelocity(a.crowdIndex_, zero);
         return;
     }
+    // A goal that moves (someone followed) keeps the path found so far while the new one is searched.
+    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
+    const bool following = ag->targetState == DT_CROWDAGENT_TARGET_VALID || ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH ||
+                           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;
     crowd->requestMoveTarget(a.crowdIndex_, ref, &onMesh.x);
+    ag->targetReplan = following;   // what dtCrowd's own (private) replanning request sets
 }
 
 void NavMesh::Impl::applyParams(NavMeshAgent& a) {

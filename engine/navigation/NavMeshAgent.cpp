@@ -18,6 +18,8 @@ void NavMeshAgent::onDisable() {
 
 bool NavMeshAgent::setDestination(const glm::vec3& target) {
     if (!nav_) return false;   // not enabled
+    // Game code sets the same goal every frame while it follows someone: no new search for that.
+    if (hasPath_ && glm::distance(target, destination_) < 0.01f) return true;
     destination_ = target;
     hasPath_ = true;
     if (!nav_->isBuilt()) return true;   // taken up once the mesh is built

@@ -143,6 +143,20 @@ TEST_F(NavigationAgents, StoppedKeepsTheDestinationAndDisablingForgetsIt) {
     EXPECT_FALSE(a->setDestination({0, 0, 100}));
 }
 
+TEST_F(NavigationAgents, CatchUpWithAGoalSetAnewEveryFrame) {
+    ASSERT_TRUE(nav().build());
+    eng::NavMeshAgent* chaser = agent({-5, 0, -12});
+    chaser->speed = 5;
+    chaser->stoppingDistance = 1;
+    glm::vec3 quarry(-15, 0, 15);
+    for (int i = 0; i < 60 * 10; ++i) {
+        quarry.x = std::min(15.0f, quarry.x + 1.5f * kFrame);   // walks off along the far side
+        chaser->setDestination(quarry);
+        world.frame(kFrame);
+    }
+    EXPECT_LE(glm::distance(chaser->transform().position(), quarry), 1.1f);
+}
+
 TEST(NavigationLevelData, ASurfaceBuildsTheMeshWhenTheLevelStarts) {
     auto content = eng::Content::fromFiles({{"scenes/TestNavScene.json", R"({"objects": [
         {"name": "Town", "components": [{"type": "NavMeshSurface", "fields": {"agentRadius": 0.4, "cellSize": 0.25}}],
