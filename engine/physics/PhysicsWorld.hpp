@@ -45,7 +45,8 @@ public:
     void setGravity(const glm::vec3& g);   // default (0, -9.81, 0)
 
     // The nearest collider along the ray from `origin` in `direction` (need not be unit length)
-    // within `maxDistance` whose object's layer is in `layerMask` (bit n for layer n). Triggers count
+    // within `maxDistance` whose object's layer is in `layerMask` (bit n for layer n; a LayerMask
+    // from level data gives its `bits`). Triggers count
     // unless `hitTriggers` is false. Shapes that contain the origin are not hit. An unlimited
     // distance is cut at 100 km.
     std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction,

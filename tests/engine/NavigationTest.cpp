@@ -8,6 +8,8 @@
 #include "engine/navigation/NavMeshSource.hpp"
 #include "engine/navigation/NavMeshSurface.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CapsuleCollider.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
 
@@ -155,6 +157,26 @@ TEST_F(NavigationAgents, CatchUpWithAGoalSetAnewEveryFrame) {
         world.frame(kFrame);
     }
     EXPECT_LE(glm::distance(chaser->transform().position(), quarry), 1.1f);
+}
+
+TEST_F(NavigationAgents, AUnitWithABodyWalksOnTheGroundWithoutSinkingOrBouncing) {
+    world.findObject("Ground")->addComponent<eng::BoxCollider>();
+    ASSERT_TRUE(nav().build());
+    eng::NavMeshAgent* a = agent({-5, 0, 12});
+    auto* capsule = a->gameObject().addComponent<eng::CapsuleCollider>();
+    capsule->center = {0, 1, 0};
+    auto* rb = a->gameObject().addComponent<eng::Rigidbody>();
+    rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = true;
+    a->setDestination({5, 0, 12});
+    float lowest = 1, highest = -1;
+    for (int i = 0; i < 60 * 5; ++i) {
+        world.frame(kFrame);
+        lowest = std::min(lowest, a->transform().position().y);
+        highest = std::max(highest, a->transform().position().y);
+    }
+    EXPECT_LT(glm::distance(a->transform().position(), glm::vec3(5, 0, 12)), 0.15f);
+    EXPECT_GT(lowest, -0.05f);
+    EXPECT_LT(highest, 0.05f);
 }
 
 TEST(NavigationLevelData, ASurfaceBuildsTheMeshWhenTheLevelStarts) {
