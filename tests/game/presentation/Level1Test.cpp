@@ -8,6 +8,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/navigation/NavMesh.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/ContentStore.hpp"
 #include "engine/scene/World.hpp"
@@ -75,6 +76,29 @@ TEST_F(Level1, TheBossStartsInsideTheMansionWithTheVanParkedAtTheDoor) {
     for (const eng::GameObject* drop : at("Van/Drops").children())
         EXPECT_LT(flat(drop->transform().position(), pos("Van")), 4.0f) << drop->name();
     EXPECT_GE(at("Van/Drops").children().size(), std::size_t(LevelController::instance->maxCrew));
+}
+
+// The van is driven by a force along its forward axis of throttle × 30000000 × step time: its mass
+// and drag must give a car's pace, and the ground must carry it level and straight out of the gate
+// (it turns only when steered).
+TEST_F(Level1, TheVanRestsOnTheGroundAndFullThrottleGivesACarsPace) {
+    auto* body = at("Van").getComponent<eng::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < 50; ++i) world->frame(eng::Time::kFixedStep);
+    const glm::vec3 parked = pos("Van");
+    EXPECT_NEAR(parked.y, 0, 0.05f);
+    EXPECT_LT(glm::length(body->velocity()), 0.05f);
+
+    for (int i = 0; i < 75; ++i) {
+        body->addRelativeForce({0, 0, 30000000.0f * eng::Time::kFixedStep});
+        world->frame(eng::Time::kFixedStep);
+    }
+    const glm::vec3 v = body->velocity();
+    EXPECT_GT(v.z, 8.0f);
+    EXPECT_LT(v.z, 25.0f);
+    EXPECT_NEAR(pos("Van").y, 0, 0.05f);
+    EXPECT_GT((at("Van").transform().rotation() * glm::vec3(0, 1, 0)).y, 0.99f);
+    EXPECT_NEAR(pos("Van").x, parked.x, 0.3f) << "the van drifts off straight ahead";
 }
 
 // The automatic walks start in the door volume and go straight to their ends: once out of the
