@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <stb_image.h>
 
@@ -26,31 +27,25 @@ std::string displayPrefix() {
 
 struct Picture {
     int width = 0, height = 0;
-    std::size_t colours = 0;     // distinct colours in a sample of the pixels
-    double changes = 0;          // fraction of neighbouring sampled pixels that differ
+    std::vector<unsigned char> rgb;
+
+    const unsigned char* at(int x, int y) const { return rgb.data() + (std::size_t(y) * width + x) * 3; }
+    std::size_t colours() const {   // distinct colours in a sample of the pixels
+        std::set<unsigned> seen;
+        for (int y = 0; y < height; y += 7)
+            for (int x = 0; x < width; x += 5) seen.insert(unsigned(at(x, y)[0]) << 16 | unsigned(at(x, y)[1]) << 8 | at(x, y)[2]);
+        return seen.size();
+    }
+    double changes() const {        // fraction of neighbouring sampled pixels that differ
+        long differ = 0, pairs = 0;
+        for (int y = 0; y < height; y += 7)
+            for (int x = 0; x + 1 < width; x += 5, ++pairs) differ += !std::equal(at(x, y), at(x, y) + 3, at(x + 1, y));
+        return pairs ? double(differ) / double(pairs) : 0;
+    }
 };
 
-Picture readPng(const fs::path& path) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    std::set<unsigned> seen;
-    long differ = 0, pairs = 0;
-    for (int y = 0; y < p.height; y += 7)
-        for (int x = 0; x + 1 < p.width; x += 5) {
-            const unsigned char* a = data + (std::size_t(y) * p.width + x) * 3;
-            seen.insert(unsigned(a[0]) << 16 | unsigned(a[1]) << 8 | a[2]);
-            differ += a[0] != a[3] || a[1] != a[4] || a[2] != a[5];
-            ++pairs;
-        }
-    stbi_image_free(data);
-    p.colours = seen.size();
-    p.changes = pairs ? double(differ) / double(pairs) : 0;
-    return p;
-}
-
-class Window : public ::testing::TestWithParam<std::pair<const char*, std::pair<int, int>>> {
+// Runs the built program with a display in a folder of its own and reads the screenshot it writes.
+class Window : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("getaway-window-" + std::to_string(::getpid()));
@@ -58,38 +53,90 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+
+    // False (the test skipped) when no display can be had at all.
+    bool screenshot(const std::string& flags, Picture& p) {
+        const std::string cmd = "cd '" + dir.string() + "' && " + displayPrefix() + "'" GETAWAY_BINARY "' --data-dir data " +
+                                "--screenshot shot.png " + flags + " > out.txt 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(dir / "err.txt");
+        std::stringstream err;
+        err << in.rdbuf();
+        if (err.str().find("cannot open a window") != std::string::npos || err.str().find("OpenGL") != std::string::npos) {
+            skipped = "no display to draw on (no DISPLAY, no xvfb-run, no offscreen driver): " + err.str();
+            return false;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err.str();
+        int channels = 0;
+        unsigned char* data = stbi_load((dir / "shot.png").c_str(), &p.width, &p.height, &channels, 3);
+        EXPECT_NE(data, nullptr) << "no PNG written";
+        if (!data) return true;
+        p.rgb.assign(data, data + std::size_t(p.width) * p.height * 3);
+        stbi_image_free(data);
+        return true;
+    }
+
     fs::path dir;
+    std::string skipped;
 };
 
-// The window plays a few frames with a finger dragged across the screen, then writes the last frame.
-TEST_P(Window, ScreenshotShowsTheFirstSceneAtTheLogicalScreenSize) {
-    const std::string prefix = displayPrefix();
-    std::ofstream(dir / "finger.jsonl") << "{\"t\":0.1,\"finger\":0,\"phase\":\"down\",\"x\":360,\"y\":900}\n"
-                                           "{\"t\":0.3,\"finger\":0,\"phase\":\"move\",\"x\":360,\"y\":780}\n"
-                                           "{\"t\":0.5,\"finger\":0,\"phase\":\"up\",\"x\":360,\"y\":780}\n";
-    const auto [flags, size] = GetParam();
-    const std::string cmd = "cd '" + dir.string() + "' && " + prefix + "'" GETAWAY_BINARY "' --data-dir data " +
-                            "--input-script finger.jsonl --screenshot shot.png --frames 40 " + flags +
-                            " > out.txt 2> err.txt";
-    const int status = std::system(cmd.c_str());
-    std::ifstream err(dir / "err.txt");
-    std::stringstream errText;
-    errText << err.rdbuf();
-    if (errText.str().find("cannot open a window") != std::string::npos ||
-        errText.str().find("OpenGL") != std::string::npos)
-        GTEST_SKIP() << "no display to draw on (no DISPLAY, no xvfb-run, no offscreen driver): " << errText.str();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errText.str();
+struct ScreenCase {
+    const char* flags;
+    int width, height;
+};
 
-    const Picture p = readPng(dir / "shot.png");
-    EXPECT_EQ(p.width, size.first);
-    EXPECT_EQ(p.height, size.second);
+class WindowScreens : public Window, public ::testing::WithParamInterface<ScreenCase> {};
+
+// The window plays a few frames with a finger dragged across the screen, then writes the last frame.
+TEST_P(WindowScreens, ScreenshotShowsTheFirstSceneAtTheLogicalScreenSize) {
+    write("finger.jsonl", "{\"t\":0.1,\"finger\":0,\"phase\":\"down\",\"x\":360,\"y\":900}\n"
+                          "{\"t\":0.3,\"finger\":0,\"phase\":\"move\",\"x\":360,\"y\":780}\n"
+                          "{\"t\":0.5,\"finger\":0,\"phase\":\"up\",\"x\":360,\"y\":780}\n");
+    Picture p;
+    if (!screenshot(std::string("--input-script finger.jsonl --frames 40 ") + GetParam().flags, p)) GTEST_SKIP() << skipped;
+    EXPECT_EQ(p.width, GetParam().width);
+    EXPECT_EQ(p.height, GetParam().height);
     // A blank or one-colour frame has a handful of colours and no edges; the scene has hundreds.
-    EXPECT_GT(p.colours, 100u);
-    EXPECT_GT(p.changes, 0.01);
+    EXPECT_GT(p.colours(), 100u);
+    EXPECT_GT(p.changes(), 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Window,
-                         ::testing::Values(std::pair{"", std::pair{720, 1280}},
-                                           std::pair{"--screen 450x800", std::pair{450, 800}}));
+INSTANTIATE_TEST_SUITE_P(Screens, WindowScreens,
+                         ::testing::Values(ScreenCase{"", 720, 1280}, ScreenCase{"--screen 450x800", 450, 800}));
+
+// A red box to the camera's right, a blue widget in the top-left corner, sky elsewhere: each must
+// land where the scene and the layout put it, the right way round and the right way up.
+TEST_F(Window, ShapesAndWidgetsLandWhereTheSceneAndTheLayoutPutThem) {
+    write("content/project.json", R"({"firstScene": "Main", "tags": ["MainCamera"]})");
+    write("content/scenes/Main.json", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "Sky", "components": [{"type": "RenderSettings", "fields": {"fog": false, "skyColor": "#FFFFFF", "horizonColor": "#FFFFFF"}}]},
+      {"name": "Box", "transform": {"position": [2, 0, 10]}, "components": [
+        {"type": "MeshRenderer", "fields": {"color": [1, 0, 0], "size": [2, 2, 0.2]}}]},
+      {"name": "Hidden", "transform": {"position": [-2, 0, 10]}, "components": [
+        {"type": "MeshRenderer", "enabled": false, "fields": {"color": [0, 1, 0], "size": [2, 2, 0.2]}}]},
+      {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+        {"name": "Corner", "components": [
+          {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [200, 100]}},
+          {"type": "Image", "fields": {"color": [0, 0, 1, 1]}}]}]}
+    ]})");
+    Picture p;
+    if (!screenshot("--content content --frames 3", p)) GTEST_SKIP() << skipped;
+    ASSERT_EQ(p.width, 720);
+    ASSERT_EQ(p.height, 1280);
+    auto isRed = [](const unsigned char* c) { return c[0] > 120 && c[1] < 40 && c[2] < 40; };
+    EXPECT_TRUE(isRed(p.at(580, 640))) << "the box, right of the centre";
+    EXPECT_FALSE(isRed(p.at(140, 640))) << "nothing on the left";
+    EXPECT_LT(std::abs(p.at(140, 640)[0] - p.at(140, 640)[1]), 40) << "a disabled renderer draws nothing";
+    const unsigned char* corner = p.at(20, 20);
+    EXPECT_TRUE(corner[2] > 200 && corner[0] < 40 && corner[1] < 40) << "the widget, at the top left";
+    const unsigned char* below = p.at(20, 140);
+    EXPECT_GT(below[0], 200) << "sky under the widget";
+}
 
 } // namespace
