@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "app/GameSession.hpp"
-#include "app/report/ReportSection.hpp"
-#include "tests/game/state/StateWorld.hpp"
+#include "tests/app/ShippedGame.hpp"
 
 namespace {
 
@@ -14,24 +11,14 @@ glm::vec3 vec(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<flo
 // The game as shipped: a finger drags the stick up and holds it for two seconds. The first move starts
 // the level, the boss walks up the z axis facing his motion, and the rig keeps him in view.
 TEST(BossRun, DraggingTheStickUpWalksTheBossOutOfHisStartAndStartsTheLevel) {
-    state_test::TempDir dir;
-    const auto script = dir.path() / "drag.jsonl";
-    std::ofstream(script) << R"({"t": 0.5, "finger": 0, "phase": "down", "x": 360, "y": 1000}
+    ShippedGame game;
+    game.setScript(R"({"t": 0.5, "finger": 0, "phase": "down", "x": 360, "y": 1000}
 {"t": 0.55, "finger": 0, "phase": "move", "x": 360, "y": 950}
 {"t": 0.6, "finger": 0, "phase": "move", "x": 360, "y": 900}
 {"t": 2.6, "finger": 0, "phase": "up", "x": 360, "y": 900}
-)";
-    Options options;
-    options.headless = true;
-    options.inputScript = script.string();
-    options.dataDir = (dir.path() / "data").string();
-    std::string error;
-    auto session = GameSession::create(options, error);
-    ASSERT_TRUE(session) << error;
-    auto runUntil = [&](double t) {
-        while (session->world().time().unscaledTime < t - 1e-6) session->frame(1.0f / 60);
-        return buildReport(*session);
-    };
+)");
+    ASSERT_TRUE(game.start()) << game.error();
+    auto runUntil = [&](double t) { return game.runUntil(t); };
 
     const auto before = runUntil(0.4);
     ASSERT_TRUE(before.contains("boss") && before.contains("camera") && before.contains("level"));
@@ -51,7 +38,7 @@ TEST(BossRun, DraggingTheStickUpWalksTheBossOutOfHisStartAndStartsTheLevel) {
     EXPECT_GT(glm::dot(glm::normalize(moved), vec(held["boss"]["facing"])), 0.99f) << "turned toward his motion";
     EXPECT_LT(glm::distance(vec(held["camera"]["position"]), vec(held["boss"]["position"])), 1.5f);
 
-    std::ifstream log(dir.path() / "data" / "analytics.jsonl");
+    std::ifstream log(game.dataDir() / "analytics.jsonl");
     int started = 0;
     for (std::string line; std::getline(log, line);) {
         const auto e = nlohmann::json::parse(line);

@@ -1,0 +1,47 @@
+#pragma once
+// The game as shipped (the built-in level data), in a data directory of its own, optionally driven
+// by an input script, for end-to-end tests.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/GameSession.hpp"
+#include "app/report/ReportSection.hpp"
+#include "tests/game/state/StateWorld.hpp"
+
+class ShippedGame {
+public:
+    ShippedGame() { std::filesystem::create_directories(dataDir()); }
+
+    std::filesystem::path dataDir() const { return dir_.path() / "data"; }
+    void setScript(const std::string& jsonLines) {
+        const auto path = dir_.path() / "script.jsonl";
+        std::ofstream(path) << jsonLines;
+        options_.inputScript = path.string();
+    }
+    // Starts the first scene; false (with the reason in error()) when the session cannot be made.
+    bool start() {
+        options_.headless = true;
+        options_.dataDir = dataDir().string();
+        session_ = GameSession::create(options_, error_);
+        return session_ != nullptr;
+    }
+    const std::string& error() const { return error_; }
+    GameSession& session() { return *session_; }
+
+    // Runs frames of 1/60 s until t seconds have passed since the start, then reports.
+    nlohmann::json runUntil(double t) {
+        while (session_->world().time().unscaledTime < t - 1e-6) session_->frame(1.0f / 60);
+        return buildReport(*session_);
+    }
+
+private:
+    state_test::TempDir dir_;
+    Options options_;
+    std::string error_;
+    std::unique_ptr<GameSession> session_;
+};
