@@ -107,7 +107,10 @@ TEST_P(WindowScreens, ScreenshotShowsTheFirstSceneAtTheLogicalScreenSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowScreens,
-                         ::testing::Values(ScreenCase{"", 720, 1280}, ScreenCase{"--screen 450x800", 450, 800}));
+                         ::testing::Values(ScreenCase{"", 720, 1280}, ScreenCase{"--screen 450x800", 450, 800}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 // A red box to the camera's right, a blue widget in the top-left corner, sky elsewhere: each must
 // land where the scene and the layout put it, the right way round and the right way up.
