@@ -231,7 +231,12 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, const Im
 }
 
 // Text laid out in its rectangle: wrapped at the rectangle's width, each line placed by the alignment.
-void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, ImU32 col) {
+void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, const eng::Color& color) {
+    const ImU32 col = toImColor(color);
+    // Light text gets a soft dark drop shadow, so that it reads over a light floor as over the sky.
+    const bool light = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.7f;
+    const ImU32 shadow = ImGui::ColorConvertFloat4ToU32(ImVec4(0, 0, 0, 0.35f * color.a));
+    const float drop = std::max(1.0f, it.fontSize / 24);
     const float px = it.fontSize;
     const float width = std::max(1.0f, it.rect.max.x - it.rect.min.x);
     const float scale = px / font->FontSize;
@@ -261,6 +266,7 @@ void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, ImU32 c
     float y = it.rect.min.y + (row == 0 ? 0 : row == 1 ? (height - total) / 2 : height - total);
     for (const Line& l : lines) {
         const float x = it.rect.min.x + (column == 0 ? 0 : column == 1 ? (width - l.width) / 2 : width - l.width);
+        if (light) list->AddText(font, px, ImVec2(x + drop, y + drop), shadow, l.begin, l.end);
         list->AddText(font, px, ImVec2(x, y), col, l.begin, l.end);
         y += px;
     }
@@ -318,7 +324,7 @@ void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
 
     for (const eng::UiDrawItem& it : eng::collectUiDrawList(world)) {
         if (it.kind == eng::UiDrawItem::Kind::Text) {
-            drawText(list, fontFor(it.fontSize), it, toImColor(it.color));
+            drawText(list, fontFor(it.fontSize), it, it.color);
             continue;
         }
         const Look look = lookOf(it.sprite);
