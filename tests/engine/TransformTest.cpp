@@ -5,16 +5,11 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Transform.hpp"
 #include "engine/scene/World.hpp"
+#include "tests/GlmExpect.hpp"
 
 namespace {
 
 constexpr float kEps = 1e-4f;
-
-void expectNear(const glm::vec3& got, const glm::vec3& want, float eps = kEps) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
 
 // Two quaternions for the same turn (q and -q are the same rotation).
 void expectSameTurn(const glm::quat& got, const glm::quat& want) {

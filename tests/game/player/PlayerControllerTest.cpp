@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/CapsuleCollider.hpp"
+#include "tests/GlmExpect.hpp"
 #include "tests/game/player/PlayerControllerWorld.hpp"
 
 using boss_test::BossWorld;
@@ -10,12 +11,6 @@ using boss_test::bossObject;
 using boss_test::rigObject;
 
 namespace {
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // One movement step from rest: the speed is chosen by |x| + |y| (walk below 1, run from 1), stick x
 // drives world x and stick y world z, the vertical velocity stays what it was, and the holder turns

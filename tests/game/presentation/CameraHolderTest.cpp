@@ -4,6 +4,7 @@
 
 #include "engine/render/FullScreenFlash.hpp"
 #include "game/presentation/FeedbacksController.hpp"
+#include "tests/GlmExpect.hpp"
 #include "tests/game/player/PlayerControllerWorld.hpp"
 
 using boss_test::BossWorld;
@@ -11,12 +12,6 @@ using boss_test::bossObject;
 using boss_test::rigObject;
 
 namespace {
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // An angle in [0, 360).
 float wrapped(float degrees) {
