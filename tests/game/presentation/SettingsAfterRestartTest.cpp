@@ -1,0 +1,129 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiSpace.hpp"
+#include "game/state/SaveData.hpp"
+#include "tests/app/ShippedGame.hpp"
+
+namespace {
+
+// The shipped game driven by taps on its settings and pause buttons, as a player would: through the
+// input service and the UI event system, on the buttons' screen centres.
+class SettingsAfterRestart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.start()) << game.error();
+        step(10);
+    }
+
+    eng::World& world() { return game.session().world(); }
+
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) game.session().frame(1.0f / 60);
+    }
+
+    // The active widget of that name under any canvas (the HUD's, or one kept across loads).
+    eng::GameObject* widget(const std::string& name) {
+        for (eng::Canvas* canvas : world().findObjectsOfType<eng::Canvas>())
+            if (eng::GameObject* o = findActive(canvas->gameObject(), name)) return o;
+        return nullptr;
+    }
+    static eng::GameObject* findActive(eng::GameObject& o, const std::string& name) {
+        if (!o.activeInHierarchy()) return nullptr;
+        if (o.name() == name) return &o;
+        for (eng::GameObject* child : o.children())
+            if (eng::GameObject* hit = findActive(*child, name)) return hit;
+        return nullptr;
+    }
+
+    // A finger down and up on the widget's centre, then two frames for the event system to act.
+    void tap(const std::string& name) {
+        eng::GameObject* o = widget(name);
+        ASSERT_NE(o, nullptr) << name << " is not shown";
+        const auto* rect = o->getComponent<eng::RectTransform>();
+        ASSERT_NE(rect, nullptr) << name;
+        const glm::vec2 at = eng::screenPointFromUi(world(), rect->screenRect().center());
+        auto& input = world().service<eng::Input>();
+        input.fingerDown(0, at);
+        step(1);
+        input.fingerUp(0, at);
+        step(2);
+    }
+
+    bool savedSoundOn() {
+        std::string error;
+        auto file = SaveData::fromXml(state_test::readBytes(game.dataDir() / "progress.save"), error);
+        EXPECT_TRUE(file) << error;
+        return file && file->playerSaveData.isSoundOn;
+    }
+
+    // Pause stops time and shows the pause panel; resume starts it again and hides the panel.
+    void pauseAndResume(const char* when) {
+        SCOPED_TRACE(when);
+        tap("PauseButton");
+        EXPECT_EQ(world().time().timeScale, 0.0f);
+        EXPECT_FALSE(GameManager::instance->gameInputEnabled);
+        tap("Resume");
+        EXPECT_EQ(world().time().timeScale, 1.0f);
+        EXPECT_TRUE(GameManager::instance->gameInputEnabled);
+        EXPECT_EQ(widget("Resume"), nullptr);
+    }
+
+    // The sound button flips the setting, its on/off toggles and the save, and flips back.
+    void toggleSound(const char* when) {
+        SCOPED_TRACE(when);
+        GameManager* gm = GameManager::instance;
+        ASSERT_EQ(gm->soundToggles.size(), 2u);
+        tap("SettingsButton");
+        for (bool expectOn : {false, true}) {
+            tap("Sound");
+            EXPECT_EQ(gm->isSoundOn, expectOn);
+            EXPECT_EQ(savedSoundOn(), expectOn);
+            ASSERT_TRUE(gm->soundToggles[0] && gm->soundToggles[1]) << "a sound toggle is gone";
+            EXPECT_EQ(gm->soundToggles[0]->activeSelf(), expectOn);
+            EXPECT_EQ(gm->soundToggles[1]->activeSelf(), !expectOn);
+        }
+        tap("Close");
+        EXPECT_EQ(widget("Sound"), nullptr);
+    }
+
+    ShippedGame game;
+};
+
+TEST_F(SettingsAfterRestart, PauseAndSoundKeepWorkingAcrossRestarts) {
+    pauseAndResume("first scene");
+    toggleSound("first scene");
+
+    for (int restart = 1; restart <= 2; ++restart) {
+        const std::string when = "after restart " + std::to_string(restart);
+        GameManager::instance->RestartFunction();
+        step(5);
+        const auto managers = world().findObjectsOfType<GameManager>(true);
+        ASSERT_EQ(managers.size(), 1u) << when;
+        EXPECT_EQ(managers[0], GameManager::instance) << when;
+        for (const auto& toggle : GameManager::instance->soundToggles)
+            EXPECT_TRUE(toggle && toggle->isDescendantOf(&GameManager::instance->gameObject())) << when;
+        for (const auto& toggle : GameManager::instance->hapticsToggles)
+            EXPECT_TRUE(toggle && toggle->isDescendantOf(&GameManager::instance->gameObject())) << when;
+        pauseAndResume(when.c_str());
+        toggleSound(when.c_str());
+    }
+}
+
+// The pause panel's restart button reloads the level unpaused, with the pause panel closed.
+TEST_F(SettingsAfterRestart, RestartFromThePausePanel) {
+    tap("PauseButton");
+    ASSERT_EQ(world().time().timeScale, 0.0f);
+    tap("Restart");
+    step(5);
+    EXPECT_EQ(world().time().timeScale, 1.0f);
+    EXPECT_EQ(widget("Resume"), nullptr);
+    EXPECT_EQ(world().findObjectsOfType<GameManager>(true).size(), 1u);
+    pauseAndResume("after the panel's restart");
+}
+
+} // namespace
