@@ -8,7 +8,7 @@
 namespace eng {
 
 // One action of an action set and the control paths it reads.
-struct InputActionSpec {
+struct InputActionEntry {
     std::string name;
     std::vector<std::string> bindings;
 };
@@ -19,7 +19,7 @@ struct InputActionSpec {
 //       {"name": "Move", "bindings": ["<Gamepad>/leftStick", "<Keyboard>/arrows"]}]}}
 class InputActionSet : public Component {
 public:
-    std::vector<InputActionSpec> actions;
+    std::vector<InputActionEntry> actions;
 
 protected:
     void onCreate() override;
@@ -27,6 +27,6 @@ protected:
 
 } // namespace eng
 
-GETAWAY_RECORD(eng::InputActionSpec,
-    field("name", &eng::InputActionSpec::name),
-    field("bindings", &eng::InputActionSpec::bindings));
+GETAWAY_RECORD(eng::InputActionEntry,
+    field("name", &eng::InputActionEntry::name),
+    field("bindings", &eng::InputActionEntry::bindings));

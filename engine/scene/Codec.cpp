@@ -120,7 +120,7 @@ bool readArg(const json& call, const OpInfo& op, ParseContext& c, SceneEvent::Ca
 }
 
 // The component type on the target that offers the operation (or the one the call names).
-const TypeInfo* findOpType(const ObjectSpec& target, const json& call, const std::string& opName, ParseContext& c,
+const TypeInfo* findOpType(const ObjectBlueprint& target, const json& call, const std::string& opName, ParseContext& c,
                            const std::string& path) {
     const std::string wanted = call.contains("component") && call["component"].is_string()
                                    ? call["component"].get<std::string>() : "";
@@ -161,7 +161,7 @@ Store<SceneEvent> Codec<SceneEvent>::parse(const json& j, ParseContext& c) {
         Prepared p;
         p.path = call["ref"].get<std::string>();
         std::string reason;
-        const ObjectSpec* target = c.resolve(p.path, reason);
+        const ObjectBlueprint* target = c.resolve(p.path, reason);
         if (!target) {
             ParseContext::Segment r(c, "ref");
             c.error(reason);

@@ -14,7 +14,7 @@
 #include "engine/scene/Color.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/GameObject.hpp"
-#include "engine/scene/ObjectSpec.hpp"
+#include "engine/scene/ObjectBlueprint.hpp"
 #include "engine/scene/ParseContext.hpp"
 #include "engine/scene/Reflection.hpp"
 #include "engine/scene/SceneEvent.hpp"
@@ -156,7 +156,7 @@ template <class T> struct Codec<Ref<T>> {
         if (!readRefPath(j, c, path, isNull)) return {};
         if (isNull) return [](Ref<T>& f, BuildContext&) { f.reset(); };
         std::string reason;
-        const ObjectSpec* target = c.resolve(path, reason);
+        const ObjectBlueprint* target = c.resolve(path, reason);
         if (!target) {
             c.error(reason);
             return {};

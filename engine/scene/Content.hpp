@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/ContentError.hpp"
-#include "engine/scene/ObjectSpec.hpp"
+#include "engine/scene/ObjectBlueprint.hpp"
 
 namespace eng {
 
@@ -31,7 +31,7 @@ public:
     // One scene or template file from text, with the given project settings (for tests and tools).
     static std::shared_ptr<const Content> fromFiles(const std::map<std::string, std::string>& files);
 
-    const SceneSpec* scene(const std::string& name) const;
+    const SceneBlueprint* scene(const std::string& name) const;
     const Template* findTemplate(const std::string& name) const;
     const std::vector<std::string>& layers() const { return layers_; }
     const std::vector<std::string>& tags() const { return tags_; }
@@ -49,7 +49,7 @@ private:
     std::string firstScene_;
     std::vector<std::uint32_t> collisionMasks_;
     std::map<std::string, std::unique_ptr<Template>> templates_;
-    std::map<std::string, SceneSpec> scenes_;
+    std::map<std::string, SceneBlueprint> scenes_;
 };
 
 } // namespace eng

@@ -178,7 +178,7 @@ void ContentLoader::loadScene(const std::string& fileName) {
     if (!parseFile(fileName, j)) return;
     state_.file = file();
     const std::string name = baseName(fileName);
-    SceneSpec& scene = out_.scenes_[name];
+    SceneBlueprint& scene = out_.scenes_[name];
     scene.name = name;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return error("expected a scene {\"objects\": [...]}");
@@ -201,7 +201,7 @@ void ContentLoader::loadScene(const std::string& fileName) {
     }
 }
 
-void ContentLoader::readTransform(const json& j, ObjectSpec& out) {
+void ContentLoader::readTransform(const json& j, ObjectBlueprint& out) {
     Segment s(*this, "transform");
     if (!j.is_object()) return error("expected {\"position\", \"rotation\", \"scale\"}");
     for (const auto& [key, value] : j.items()) {
@@ -220,7 +220,7 @@ void ContentLoader::readTransform(const json& j, ObjectSpec& out) {
 }
 
 // First pass over an object: its place, flags and component types; placed templates are copied in.
-void ContentLoader::readStructure(const json& j, ObjectSpec& out, bool isRoot) {
+void ContentLoader::readStructure(const json& j, ObjectBlueprint& out, bool isRoot) {
     if (!j.is_object()) return error("expected an object, found " + jsonTypeName(j));
     for (const auto& [key, value] : j.items())
         if (!kObjectKeys.count(key)) {
@@ -288,7 +288,7 @@ void ContentLoader::readStructure(const json& j, ObjectSpec& out, bool isRoot) {
             for (std::size_t i = 0; i < comps.size(); ++i) {
                 Segment e(*this, std::to_string(i));
                 const json& c = comps[i];
-                ComponentSpec cs;
+                ComponentBlueprint cs;
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
                     error("expected a component {\"type\": \"Name\", \"fields\": {...}}");
                 } else if (!(cs.type = TypeRegistry::get().find(c["type"].get<std::string>()))) {
@@ -323,7 +323,7 @@ void ContentLoader::readStructure(const json& j, ObjectSpec& out, bool isRoot) {
 }
 
 // Second pass: field values and references, now that every object of the file is known.
-void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<const ObjectSpec*> scopes, int fileLevel) {
+void ContentLoader::readFields(const json& j, ObjectBlueprint& node, std::vector<const ObjectBlueprint*> scopes, int fileLevel) {
     if (!j.is_object()) return;
     const bool placed = j.contains("template");
     // This file's own values on a placed template are overrides: their paths are paths of this file.
@@ -345,7 +345,7 @@ void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<cons
         const std::size_t first = node.components.size() - comps.size();
         for (std::size_t i = 0; i < comps.size(); ++i) {
             Segment e(*this, std::to_string(i));
-            ComponentSpec& cs = node.components[first + i];
+            ComponentBlueprint& cs = node.components[first + i];
             if (!cs.type || !comps[i].contains("fields")) continue;
             state_.scopes = scopes;
             setRefLevel(fileLevel);
@@ -364,7 +364,7 @@ void ContentLoader::readFields(const json& j, ObjectSpec& node, std::vector<cons
     }
 }
 
-void ContentLoader::readComponentFields(const json& fields, ComponentSpec& cs, bool replace) {
+void ContentLoader::readComponentFields(const json& fields, ComponentBlueprint& cs, bool replace) {
     if (!fields.is_object()) return error("expected an object of field values");
     for (const auto& [key, value] : fields.items()) {
         Segment k(*this, key);
@@ -383,19 +383,19 @@ void ContentLoader::readComponentFields(const json& fields, ComponentSpec& cs, b
     }
 }
 
-void ContentLoader::readOverrides(const json& overrides, ObjectSpec& instance, const std::vector<const ObjectSpec*>& outer,
+void ContentLoader::readOverrides(const json& overrides, ObjectBlueprint& instance, const std::vector<const ObjectBlueprint*>& outer,
                                   int fileLevel) {
     if (!overrides.is_object()) return error("expected {\"child/path\": {\"Component\": {\"field\": value}}}");
     for (const auto& [path, comps] : overrides.items()) {
         Segment p(*this, path.empty() ? "\"\"" : path);
-        ObjectSpec* target = instance.find(path);
+        ObjectBlueprint* target = instance.find(path);
         if (!target) {
             error("the template has no object \"" + path + "\"");
             continue;
         }
         // Template roots between the target and the placement: references climb past them to this file.
-        std::vector<const ObjectSpec*> chain{&instance};
-        ObjectSpec* walk = &instance;
+        std::vector<const ObjectBlueprint*> chain{&instance};
+        ObjectBlueprint* walk = &instance;
         std::string rest = path;
         while (!rest.empty()) {
             const auto slash = rest.find('/');
@@ -403,7 +403,7 @@ void ContentLoader::readOverrides(const json& overrides, ObjectSpec& instance, c
             rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
             if (walk->templateRoot) chain.insert(chain.begin(), walk);
         }
-        std::vector<const ObjectSpec*> scopes = chain;
+        std::vector<const ObjectBlueprint*> scopes = chain;
         scopes.insert(scopes.end(), outer.begin(), outer.end());
         if (!comps.is_object()) {
             error("expected {\"Component\": {\"field\": value}}");
@@ -412,7 +412,7 @@ void ContentLoader::readOverrides(const json& overrides, ObjectSpec& instance, c
         for (const auto& [typeName, fields] : comps.items()) {
             Segment t(*this, typeName);
             auto cs = std::find_if(target->components.begin(), target->components.end(),
-                                   [&](const ComponentSpec& c) { return c.type && c.type->name == typeName; });
+                                   [&](const ComponentBlueprint& c) { return c.type && c.type->name == typeName; });
             if (cs == target->components.end()) {
                 error("\"" + (path.empty() ? instance.name : path) + "\" has no component " + typeName);
                 continue;
@@ -425,14 +425,14 @@ void ContentLoader::readOverrides(const json& overrides, ObjectSpec& instance, c
     setRefLevel(0);
 }
 
-const ObjectSpec* ContentLoader::resolve(const std::string& refPath, std::string& reason) {
+const ObjectBlueprint* ContentLoader::resolve(const std::string& refPath, std::string& reason) {
     const auto level = std::size_t(refLevel());
     if (level >= state_.scopes.size()) {
         reason = "reference \"" + refPath + "\" reaches outside the file";
         return nullptr;
     }
-    const ObjectSpec* scope = state_.scopes[level];
-    const ObjectSpec* found = nullptr;
+    const ObjectBlueprint* scope = state_.scopes[level];
+    const ObjectBlueprint* found = nullptr;
     if (scope) {
         found = scope->find(refPath);
     } else if (state_.roots) {
@@ -504,7 +504,7 @@ std::shared_ptr<const Content> Content::fromFiles(const std::map<std::string, st
     return load(MapStore(all));
 }
 
-const SceneSpec* Content::scene(const std::string& name) const {
+const SceneBlueprint* Content::scene(const std::string& name) const {
     auto it = scenes_.find(name);
     return it == scenes_.end() ? nullptr : &it->second;
 }

@@ -19,7 +19,7 @@ public:
     ContentLoader(const ContentStore& store, Content& out) : store_(store), out_(out) {}
     void loadAll();   // throws ContentError
 
-    const ObjectSpec* resolve(const std::string& refPath, std::string& reason) override;
+    const ObjectBlueprint* resolve(const std::string& refPath, std::string& reason) override;
     const Template* findTemplate(const std::string& name, std::string& reason) override;
     const Template* templateNamed(const std::string& name, std::string& reason) override;
     const std::vector<std::string>& layerNames() const override { return out_.layers(); }
@@ -28,8 +28,8 @@ private:
     using json = nlohmann::json;
     struct FileState {
         std::string file;
-        std::vector<const ObjectSpec*> scopes;   // nearest template root first; null: the file's roots
-        const std::vector<ObjectSpec>* roots = nullptr;
+        std::vector<const ObjectBlueprint*> scopes;   // nearest template root first; null: the file's roots
+        const std::vector<ObjectBlueprint>* roots = nullptr;
     };
 
     bool parseFile(const std::string& name, json& out);
@@ -37,12 +37,12 @@ private:
     void loadCollisionMatrix(const nlohmann::json& matrix);
     void loadTemplate(const std::string& name);
     void loadScene(const std::string& name);
-    void readStructure(const json& j, ObjectSpec& out, bool isRoot);
+    void readStructure(const json& j, ObjectBlueprint& out, bool isRoot);
     // fileLevel: the index in `scopes` of the file being read (its references are paths of that file).
-    void readFields(const json& j, ObjectSpec& node, std::vector<const ObjectSpec*> scopes, int fileLevel = 0);
-    void readComponentFields(const json& fields, ComponentSpec& cs, bool replace);
-    void readOverrides(const json& overrides, ObjectSpec& instance, const std::vector<const ObjectSpec*>& outer, int fileLevel);
-    void readTransform(const json& j, ObjectSpec& out);
+    void readFields(const json& j, ObjectBlueprint& node, std::vector<const ObjectBlueprint*> scopes, int fileLevel = 0);
+    void readComponentFields(const json& fields, ComponentBlueprint& cs, bool replace);
+    void readOverrides(const json& overrides, ObjectBlueprint& instance, const std::vector<const ObjectBlueprint*>& outer, int fileLevel);
+    void readTransform(const json& j, ObjectBlueprint& out);
     void check(bool ok, const std::string& reason);
     void throwIfFailed();
 

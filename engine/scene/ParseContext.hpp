@@ -7,7 +7,7 @@
 namespace eng {
 
 class Template;
-struct ObjectSpec;
+struct ObjectBlueprint;
 
 // What a field reader sees while level data is checked: where it is (for messages), what a reference
 // path names, and the templates by name.
@@ -41,7 +41,7 @@ public:
     // The layer names of the project ("Default" is layer 0).
     virtual const std::vector<std::string>& layerNames() const = 0;
     // The object a reference path names, or null with the reason.
-    virtual const ObjectSpec* resolve(const std::string& refPath, std::string& reason) = 0;
+    virtual const ObjectBlueprint* resolve(const std::string& refPath, std::string& reason) = 0;
     // A template to place here: read first if need be, so that its objects are known.
     virtual const Template* findTemplate(const std::string& name, std::string& reason) = 0;
     // A template only named (a template field): it must exist, but may still be being read.

@@ -5,7 +5,7 @@
 #include "engine/scene/BuildContext.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Content.hpp"
-#include "engine/scene/ObjectSpec.hpp"
+#include "engine/scene/ObjectBlueprint.hpp"
 
 namespace eng {
 
@@ -223,7 +223,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
     return o;
 }
 
-GameObject* World::buildTree(const ObjectSpec& spec, GameObject* parent, BuildContext& b,
+GameObject* World::buildTree(const ObjectBlueprint& spec, GameObject* parent, BuildContext& b,
                              std::vector<GameObject*> scopes) {
     objects_.push_back(std::make_unique<GameObject>(*this, spec.name));
     GameObject* o = objects_.back().get();
@@ -440,7 +440,7 @@ int World::layerByName(std::string_view name) const {
 void World::loadScene(const std::string& name) { pendingScene_ = name; }
 
 void World::loadSceneNow(const std::string& name) {
-    const SceneSpec* scene = config_.content ? config_.content->scene(name) : nullptr;
+    const SceneBlueprint* scene = config_.content ? config_.content->scene(name) : nullptr;
     if (!scene) {
         log_.write("Scene '" + name + "' does not exist");
         return;

@@ -18,7 +18,7 @@ namespace eng {
 class BuildContext;
 class Component;
 class ContentStore;
-struct ObjectSpec;
+struct ObjectBlueprint;
 class Template;
 class Content;
 
@@ -96,7 +96,7 @@ private:
     friend class Component;
 
     void attach(GameObject* o);                  // hooks begin for a built object tree
-    GameObject* buildTree(const ObjectSpec& spec, GameObject* parent, BuildContext& b, std::vector<GameObject*> scopes);
+    GameObject* buildTree(const ObjectBlueprint& spec, GameObject* parent, BuildContext& b, std::vector<GameObject*> scopes);
     void registerComponent(Component* c);
     void unregisterComponent(Component* c);
     void activate(GameObject* o);                // create and enable components of a newly active tree

@@ -16,14 +16,14 @@ struct FieldValue {
 };
 
 // One component of an object in level data, with its checked field values.
-struct ComponentSpec {
+struct ComponentBlueprint {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<FieldValue> fields;   // in file order; an override of a placed template replaces its field
 };
 
 // One object of level data, checked and ready to be built any number of times.
-struct ObjectSpec {
+struct ObjectBlueprint {
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -33,24 +33,24 @@ struct ObjectSpec {
     glm::vec3 position{0};
     glm::quat rotation{1, 0, 0, 0};
     glm::vec3 scale{1};
-    std::vector<ComponentSpec> components;
-    std::vector<ObjectSpec> children;
+    std::vector<ComponentBlueprint> components;
+    std::vector<ObjectBlueprint> children;
 
-    const ObjectSpec* find(const std::string& path) const;   // a descendant by path; "" is this one
-    ObjectSpec* find(const std::string& path);
+    const ObjectBlueprint* find(const std::string& path) const;   // a descendant by path; "" is this one
+    ObjectBlueprint* find(const std::string& path);
 };
 
 // A template: one object tree from content/templates/, copied with World::instantiate.
 class Template {
 public:
     std::string name;
-    ObjectSpec root;
+    ObjectBlueprint root;
 };
 
 // A scene: the root objects of a file in content/scenes/.
-struct SceneSpec {
+struct SceneBlueprint {
     std::string name;
-    std::vector<ObjectSpec> roots;
+    std::vector<ObjectBlueprint> roots;
 };
 
 } // namespace eng

@@ -1,12 +1,12 @@
-#include "engine/scene/ObjectSpec.hpp"
+#include "engine/scene/ObjectBlueprint.hpp"
 
 namespace eng {
 
-const ObjectSpec* ObjectSpec::find(const std::string& path) const {
-    return const_cast<ObjectSpec*>(this)->find(path);
+const ObjectBlueprint* ObjectBlueprint::find(const std::string& path) const {
+    return const_cast<ObjectBlueprint*>(this)->find(path);
 }
 
-ObjectSpec* ObjectSpec::find(const std::string& path) {
+ObjectBlueprint* ObjectBlueprint::find(const std::string& path) {
     if (path.empty()) return this;
     const auto slash = path.find('/');
     const std::string first = path.substr(0, slash);
