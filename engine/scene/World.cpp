@@ -41,19 +41,21 @@ void World::frame(float dt) {
     time_.time += time_.deltaTime;
     time_.sceneTime += time_.deltaTime;
 
-    for (auto& s : services_) s->beginFrame();
+    // Services by index, here and below: a hook may make a service (a button's restart makes the
+    // tween service), which grows the list.
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->beginFrame();
     runStarts();
     physicsSteps();
     runStarts();
     eachLive([](Component* c) { c->onFrame(); });
-    for (auto& s : services_) s->afterFrameHooks(time_.deltaTime);
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->afterFrameHooks(time_.deltaTime);
     routines_.run(RoutineScheduler::Pass::Frame);
     eachLive([](Component* c) { c->onLateFrame(); });
     eachLive([](Component* c) { c->onGui(); });
     routines_.run(RoutineScheduler::Pass::EndOfFrame);
     processDestroys();
     if (!pendingScene_.empty()) loadSceneNow(std::exchange(pendingScene_, {}));
-    for (auto& s : services_) s->endFrame();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->endFrame();
     if (nullComponents_ > components_.size() / 4) compactComponents();
     ++time_.frameCount;
     routines_.setInFrame(false);
@@ -71,7 +73,7 @@ void World::physicsSteps() {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.fixedTime += Time::kFixedStep;
         eachLive([](Component* c) { c->onPhysicsStep(); });
-        for (auto& s : services_) s->physicsStep(Time::kFixedStep);
+        for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->physicsStep(Time::kFixedStep);
         routines_.run(RoutineScheduler::Pass::PhysicsStep);
         runStarts();
         time_.inPhysicsStep = false;
@@ -467,7 +469,7 @@ void World::loadSceneNow(const std::string& name) {
 }
 
 void World::unloadScene() {
-    for (auto& s : services_) s->sceneUnloading();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->sceneUnloading();
     const auto roots = roots_;
     std::vector<std::shared_ptr<LifeToken>> tokens;
     for (GameObject* r : roots) tokens.push_back(r->token_);
