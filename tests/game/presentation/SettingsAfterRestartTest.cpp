@@ -4,8 +4,11 @@
 
 #include "engine/input/Input.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiSpace.hpp"
+#include "game/presentation/MainCanvas.hpp"
 #include "game/state/SaveData.hpp"
 #include "tests/app/ShippedGame.hpp"
 
@@ -40,13 +43,17 @@ protected:
         return nullptr;
     }
 
+    glm::vec2 uiCentre(const std::string& name) {
+        eng::GameObject* o = widget(name);
+        const auto* rect = o ? o->getComponent<eng::RectTransform>() : nullptr;
+        EXPECT_NE(rect, nullptr) << name << " is not shown";
+        return rect ? rect->screenRect().center() : glm::vec2(-1);
+    }
+
     // A finger down and up on the widget's centre, then two frames for the event system to act.
     void tap(const std::string& name) {
-        eng::GameObject* o = widget(name);
-        ASSERT_NE(o, nullptr) << name << " is not shown";
-        const auto* rect = o->getComponent<eng::RectTransform>();
-        ASSERT_NE(rect, nullptr) << name;
-        const glm::vec2 at = eng::screenPointFromUi(world(), rect->screenRect().center());
+        ASSERT_NE(widget(name), nullptr) << name << " is not shown";
+        const glm::vec2 at = eng::screenPointFromUi(world(), uiCentre(name));
         auto& input = world().service<eng::Input>();
         input.fingerDown(0, at);
         step(1);
@@ -124,6 +131,28 @@ TEST_F(SettingsAfterRestart, RestartFromThePausePanel) {
     EXPECT_EQ(widget("Resume"), nullptr);
     EXPECT_EQ(world().findObjectsOfType<GameManager>(true).size(), 1u);
     pauseAndResume("after the panel's restart");
+}
+
+// The gear and pause buttons stay under the HUD's end panels, whose dim covers and blocks them as
+// before; the settings panel covers the HUD (its sound button lies over the stick's area).
+TEST_F(SettingsAfterRestart, EndPanelsCoverTheButtonsAndSettingsCoverTheHud) {
+    auto& events = world().service<eng::EventSystem>();
+    const glm::vec2 pause = uiCentre("PauseButton");
+    eng::Graphic* hit = events.raycast(pause);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->gameObject().name(), "PauseButton");
+
+    ASSERT_TRUE(MainCanvas::instance && MainCanvas::instance->losingPanel);
+    MainCanvas::instance->losingPanel->setActive(true);
+    hit = events.raycast(pause);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(&hit->gameObject(), MainCanvas::instance->losingPanel.get());
+    MainCanvas::instance->losingPanel->setActive(false);
+
+    tap("SettingsButton");
+    hit = events.raycast(uiCentre("Sound"));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->gameObject().name(), "Sound");
 }
 
 } // namespace
