@@ -111,8 +111,17 @@ bool Storage::write(std::string_view name, std::string_view bytes, std::string* 
         setError(error, systemError("cannot replace", path));
         ok = false;
     }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename lives in the folder: flush it too, so that a power cut cannot bring back the old file.
+    const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
 }
 
 bool Storage::remove(std::string_view name) {
