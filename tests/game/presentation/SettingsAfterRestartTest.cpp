@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,11 +63,11 @@ protected:
         step(2);
     }
 
-    bool savedSoundOn() {
+    std::optional<SaveData> saved() {
         std::string error;
         auto file = SaveData::fromXml(state_test::readBytes(game.dataDir() / "progress.save"), error);
         EXPECT_TRUE(file) << error;
-        return file && file->playerSaveData.isSoundOn;
+        return file;
     }
 
     // Pause stops time and shows the pause panel; resume starts it again and hides the panel.
@@ -80,19 +82,35 @@ protected:
         EXPECT_EQ(widget("Resume"), nullptr);
     }
 
-    // The sound button flips the setting, its on/off toggles and the save, and flips back.
-    void toggleSound(const char* when) {
+    // The sound and vibration buttons each flip their setting, its on/off toggles and the save, and
+    // flip them back.
+    void toggleSettings(const char* when) {
         SCOPED_TRACE(when);
         GameManager* gm = GameManager::instance;
-        ASSERT_EQ(gm->soundToggles.size(), 2u);
+        struct Switch {
+            const char* button;
+            bool GameManager::*setting;
+            std::vector<eng::Ref<eng::GameObject>> GameManager::*toggles;
+            bool PlayerSaveData::*savedSetting;
+        };
+        const Switch switches[] = {
+            {"Sound", &GameManager::isSoundOn, &GameManager::soundToggles, &PlayerSaveData::isSoundOn},
+            {"Vibration", &GameManager::isHapticOn, &GameManager::hapticsToggles, &PlayerSaveData::isHapticOn},
+        };
         tap("SettingsButton");
-        for (bool expectOn : {false, true}) {
-            tap("Sound");
-            EXPECT_EQ(gm->isSoundOn, expectOn);
-            EXPECT_EQ(savedSoundOn(), expectOn);
-            ASSERT_TRUE(gm->soundToggles[0] && gm->soundToggles[1]) << "a sound toggle is gone";
-            EXPECT_EQ(gm->soundToggles[0]->activeSelf(), expectOn);
-            EXPECT_EQ(gm->soundToggles[1]->activeSelf(), !expectOn);
+        for (const Switch& sw : switches) {
+            SCOPED_TRACE(sw.button);
+            const auto& toggles = gm->*sw.toggles;
+            ASSERT_EQ(toggles.size(), 2u);
+            for (bool expectOn : {false, true}) {
+                tap(sw.button);
+                EXPECT_EQ(gm->*sw.setting, expectOn);
+                const auto file = saved();
+                EXPECT_TRUE(file && file->playerSaveData.*sw.savedSetting == expectOn);
+                ASSERT_TRUE(toggles[0] && toggles[1]) << "a toggle is gone";
+                EXPECT_EQ(toggles[0]->activeSelf(), expectOn);
+                EXPECT_EQ(toggles[1]->activeSelf(), !expectOn);
+            }
         }
         tap("Close");
         EXPECT_EQ(widget("Sound"), nullptr);
@@ -101,9 +119,9 @@ protected:
     ShippedGame game;
 };
 
-TEST_F(SettingsAfterRestart, PauseAndSoundKeepWorkingAcrossRestarts) {
+TEST_F(SettingsAfterRestart, PauseAndSettingsKeepWorkingAcrossRestarts) {
     pauseAndResume("first scene");
-    toggleSound("first scene");
+    toggleSettings("first scene");
 
     for (int restart = 1; restart <= 2; ++restart) {
         const std::string when = "after restart " + std::to_string(restart);
@@ -117,7 +135,7 @@ TEST_F(SettingsAfterRestart, PauseAndSoundKeepWorkingAcrossRestarts) {
         for (const auto& toggle : GameManager::instance->hapticsToggles)
             EXPECT_TRUE(toggle && toggle->isDescendantOf(&GameManager::instance->gameObject())) << when;
         pauseAndResume(when.c_str());
-        toggleSound(when.c_str());
+        toggleSettings(when.c_str());
     }
 }
 
