@@ -44,6 +44,12 @@ void SaveManager::onStart() {
 std::filesystem::path SaveManager::filePath() const { return world().service<eng::Storage>().pathOf(fileName()); }
 
 void SaveManager::Save() {
+    // Before the file has been read, a write would replace the player's progress with the scene's
+    // values (a money change or a setting switched in some start hook before ours): read it instead.
+    if (!hasLoaded && !creatingFile_ && !fileBlocked_ && world().service<eng::Storage>().exists(fileName())) {
+        Load();
+        return;
+    }
     GameManager* gm = GameManager::instance;
     if (!(gm && gm->saveDisabled) && !fileBlocked_) {
         copyFromGameManager();

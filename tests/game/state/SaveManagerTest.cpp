@@ -65,6 +65,21 @@ TEST(SaveManager, ALaterRunTakesSettingsCountersAndMoneyFromTheFile) {
     EXPECT_EQ(s.saveFile(), file);   // reading does not write
 }
 
+TEST(SaveManager, ASaveAskedForBeforeTheFileIsReadKeepsTheProgress) {
+    const auto file = fileOf(recordWith([](PlayerSaveData& p) {
+        p.levelNo = 3;
+        p.currency = 1234.5f;
+    }));
+    StateWorld s(stateScene(), false, file);
+    s.sm().Save();   // as a start hook running before the save manager's would
+    EXPECT_TRUE(s.sm().hasLoaded);
+    EXPECT_EQ(s.gm().levelNo, 3);
+    EXPECT_EQ(s.gm().currency, 1234.5f);
+    EXPECT_EQ(s.saveFile(), file) << "the file is read, not replaced by the scene's values";
+    s.frames(1);
+    EXPECT_EQ(s.gm().currency, 1234.5f);
+}
+
 TEST(SaveManager, AFileNamingAnotherSaveSendsLaterSavesThere) {
     StateWorld s(stateScene(), true, fileOf(recordWith([](PlayerSaveData& p) { p.levelNo = 2; }, "slot2")));
     EXPECT_EQ(s.sm().activeSave.saveName, "slot2");
