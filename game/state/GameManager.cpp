@@ -25,6 +25,8 @@ void GameManager::onCreate() {
         instance = this;
     } else {
         instance->adoptToggles(*this);
+        // Out of sight at once: until the end of the frame its buttons would still draw and take taps.
+        gameObject().setActive(false);
         world().destroy(&gameObject());
     }
     SetScreenResolution(targetResolution);

@@ -21,7 +21,10 @@ namespace {
 // program may still draw through SDL's offscreen driver).
 std::string displayPrefix() {
     if (const char* d = std::getenv("DISPLAY"); d && *d) return "";
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") == 0) return "xvfb-run -a -s '-screen 0 1280x1440x24' ";
+    // Tests run side by side: each looks for a free display number from its own start, or two may
+    // pick the same one and one server fails.
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") == 0)
+        return "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " -s '-screen 0 1280x1440x24' ";
     return "";
 }
 

@@ -139,6 +139,14 @@ TEST_F(SettingsAfterRestart, PauseAndSettingsKeepWorkingAcrossRestarts) {
     }
 }
 
+// In the first frame of the reloaded scene, its own copy of GameManager (about to go) shows nothing and
+// takes no tap: the pause button pressed then is the persistent one.
+TEST_F(SettingsAfterRestart, ATapInTheFirstFrameAfterARestartReachesTheKeptButtons) {
+    GameManager::instance->RestartFunction();
+    step(1);
+    pauseAndResume("first frame after the restart");
+}
+
 // The pause panel's restart button reloads the level unpaused, with the pause panel closed.
 TEST_F(SettingsAfterRestart, RestartFromThePausePanel) {
     tap("PauseButton");
