@@ -252,22 +252,20 @@ GameObject* World::buildTree(const ObjectBlueprint& spec, GameObject* parent, Bu
     return o;
 }
 
-GameObject* World::instantiate(const Template& t, GameObject* parent) {
-    BuildContext b(*this);
-    GameObject* root = buildTree(t.root, nullptr, b, {});
-    if (parent) root->setParent(parent, false);
-    b.resolveAll();
-    attach(root);
-    return root;
-}
+GameObject* World::instantiate(const Template& t, GameObject* parent) { return copyTemplate(t, parent, nullptr, nullptr); }
 
 GameObject* World::instantiate(const Template& t, const glm::vec3& position, const glm::quat& rotation,
                                GameObject* parent) {
+    return copyTemplate(t, parent, &position, &rotation);
+}
+
+GameObject* World::copyTemplate(const Template& t, GameObject* parent, const glm::vec3* position,
+                                const glm::quat* rotation) {
     BuildContext b(*this);
     GameObject* root = buildTree(t.root, nullptr, b, {});
     if (parent) root->setParent(parent, false);
-    root->transform().setPosition(position);
-    root->transform().setRotation(rotation);
+    if (position) root->transform().setPosition(*position);
+    if (rotation) root->transform().setRotation(*rotation);
     b.resolveAll();
     attach(root);
     return root;
