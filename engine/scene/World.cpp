@@ -404,28 +404,30 @@ void World::keepAcrossLoads(GameObject* o) {
     if (o) o->persistent_ = true;
 }
 
-GameObject* World::findObject(std::string_view name) const {
+template <class F> void World::visitActive(F&& stopAt) const {
+    // Depth first, in the order of the roots and children, as the objects stand in the scene.
     std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
         if (!g->activeInHierarchy_) continue;
-        if (g->name_ == name) return g;
+        if (stopAt(g)) return;
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
     }
-    return nullptr;
+}
+
+GameObject* World::findObject(std::string_view name) const {
+    GameObject* found = nullptr;
+    visitActive([&](GameObject* g) { return (found = g->name_ == name ? g : nullptr) != nullptr; });
+    return found;
 }
 
 std::vector<GameObject*> World::findObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        if (!g->activeInHierarchy_) continue;
+    visitActive([&](GameObject* g) {
         if (g->tag_ == tag) out.push_back(g);
-        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
-    }
+        return false;
+    });
     return out;
 }
 

@@ -109,6 +109,7 @@ private:
     void queueStart(Component* c);
     void runStarts();
     template <class F> void eachLive(F&& hook);
+    template <class F> void visitActive(F&& stopAt) const;   // active objects until stopAt says true
     void physicsSteps();
     void processDestroys();
     void destroyTree(GameObject* o);
