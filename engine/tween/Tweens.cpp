@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -79,6 +80,22 @@ void markKilled(Data& d) {
 bool targets(const Data& d, const Transform& t) {
     if (d.target == &t) return true;
     return std::any_of(d.children.begin(), d.children.end(), [&](auto& c) { return targets(*c.tween, t); });
+}
+
+glm::vec3 blend(const glm::vec3& a, const glm::vec3& b, float p) { return glm::mix(a, b, p); }
+// Rotations turn the shortest way.
+glm::quat blend(const glm::quat& a, const glm::quat& b, float p) { return glm::slerp(a, b, p); }
+
+// A tween of one property of a transform, from its value when the tween starts to `to`.
+template <class V, class Get, class Set>
+std::unique_ptr<Data> transformTween(Transform& t, const V& to, float duration, Get get, Set set) {
+    auto d = std::make_unique<Data>();
+    d->duration = std::max(0.0f, duration);
+    d->target = &t;
+    auto from = std::make_shared<V>();
+    d->begin = [&t, from, get] { *from = std::invoke(get, t); };
+    d->apply = [&t, from, to, set](float p) { std::invoke(set, t, blend(*from, to, p)); };
+    return d;
 }
 
 } // namespace
@@ -198,55 +215,24 @@ void Tweens::forget(const Data& d) {
 }
 
 Tween Tweens::move(Transform& t, const glm::vec3& to, float duration) {
-    auto d = std::make_unique<Data>();
-    d->duration = std::max(0.0f, duration);
-    d->target = &t;
-    auto from = std::make_shared<glm::vec3>();
-    d->begin = [&t, from] { *from = t.position(); };
-    d->apply = [&t, from, to](float p) { t.setPosition(glm::mix(*from, to, p)); };
-    return make(std::move(d));
+    return make(transformTween(t, to, duration, &Transform::position, &Transform::setPosition));
 }
 
 Tween Tweens::moveLocal(Transform& t, const glm::vec3& to, float duration) {
-    auto d = std::make_unique<Data>();
-    d->duration = std::max(0.0f, duration);
-    d->target = &t;
-    auto from = std::make_shared<glm::vec3>();
-    d->begin = [&t, from] { *from = t.localPosition(); };
-    d->apply = [&t, from, to](float p) { t.setLocalPosition(glm::mix(*from, to, p)); };
-    return make(std::move(d));
+    return make(transformTween(t, to, duration, &Transform::localPosition, &Transform::setLocalPosition));
 }
 
 Tween Tweens::rotate(Transform& t, const glm::vec3& toDegrees, float duration) {
-    auto d = std::make_unique<Data>();
-    d->duration = std::max(0.0f, duration);
-    d->target = &t;
-    auto from = std::make_shared<glm::quat>();
-    const glm::quat to = Transform::fromEuler(toDegrees);
-    d->begin = [&t, from] { *from = t.rotation(); };
-    d->apply = [&t, from, to](float p) { t.setRotation(glm::slerp(*from, to, p)); };
-    return make(std::move(d));
+    return make(transformTween(t, Transform::fromEuler(toDegrees), duration, &Transform::rotation, &Transform::setRotation));
 }
 
 Tween Tweens::rotateLocal(Transform& t, const glm::vec3& toDegrees, float duration) {
-    auto d = std::make_unique<Data>();
-    d->duration = std::max(0.0f, duration);
-    d->target = &t;
-    auto from = std::make_shared<glm::quat>();
-    const glm::quat to = Transform::fromEuler(toDegrees);
-    d->begin = [&t, from] { *from = t.localRotation(); };
-    d->apply = [&t, from, to](float p) { t.setLocalRotation(glm::slerp(*from, to, p)); };
-    return make(std::move(d));
+    return make(transformTween(t, Transform::fromEuler(toDegrees), duration, &Transform::localRotation,
+                               &Transform::setLocalRotation));
 }
 
 Tween Tweens::scale(Transform& t, const glm::vec3& to, float duration) {
-    auto d = std::make_unique<Data>();
-    d->duration = std::max(0.0f, duration);
-    d->target = &t;
-    auto from = std::make_shared<glm::vec3>();
-    d->begin = [&t, from] { *from = t.localScale(); };
-    d->apply = [&t, from, to](float p) { t.setLocalScale(glm::mix(*from, to, p)); };
-    return make(std::move(d));
+    return make(transformTween(t, to, duration, &Transform::localScale, &Transform::setLocalScale));
 }
 
 Tween Tweens::shakePosition(Transform& t, float duration, float strength, int vibrato, bool fadeOut) {
