@@ -33,7 +33,9 @@ Graphic* EventSystem::raycast(glm::vec2 p) const {
         Graphic* g = *it;
         if (!g->raycastTarget) continue;
         const RectTransform* r = g->rectTransform();
-        if (!r || !r->containsScreenPoint(p) || r->screenRect().empty()) continue;
+        if (!r) continue;
+        const UiRect rect = r->screenRect();
+        if (rect.empty() || !rect.contains(p)) continue;
         if (!CanvasGroup::blocksRaycastsAt(g->gameObject())) continue;
         return g;
     }
