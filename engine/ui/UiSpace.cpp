@@ -9,9 +9,8 @@ glm::vec2 uiPointFromScreen(World& world, glm::vec2 p) {
     return {p.x, float(world.service<Screen>().height()) - p.y};
 }
 
-glm::vec2 screenPointFromUi(World& world, glm::vec2 p) {
-    return {p.x, float(world.service<Screen>().height()) - p.y};
-}
+// Flipping y is its own inverse.
+glm::vec2 screenPointFromUi(World& world, glm::vec2 p) { return uiPointFromScreen(world, p); }
 
 glm::vec3 worldToUiPoint(World& world, const glm::vec3& p) {
     const Screen& screen = world.service<Screen>();
