@@ -49,12 +49,6 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
         }
     }
     s->dataDir_ = resolveDataDir(options.dataDir);
-    std::error_code ec;
-    std::filesystem::create_directories(s->dataDir_, ec);
-    if (ec) {
-        error = "cannot create the data directory " + s->dataDir_ + ": " + ec.message();
-        return nullptr;
-    }
     eng::WorldConfig config;
     config.seed = options.seed;
     config.content = s->content_;
