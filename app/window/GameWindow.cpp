@@ -145,12 +145,11 @@ int GameWindow::touchFinger(long long sdlFinger, bool create) {
         if (t.sdl == sdlFinger) return t.finger;
     if (!create) return -1;
     // The lowest finger number not in use; the mouse is finger 0 while its button is down.
+    auto taken = [&](int id) {
+        return (id == 0 && mouseDown_) || std::any_of(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.finger == id; });
+    };
     int id = 0;
-    for (bool taken = true; taken; ++id) {
-        taken = id == 0 && mouseDown_;
-        for (const Touch& t : touches_) taken = taken || t.finger == id;
-        if (!taken) break;
-    }
+    while (taken(id)) ++id;
     touches_.push_back({sdlFinger, id});
     return id;
 }
@@ -213,7 +212,7 @@ bool GameWindow::handleEvents(eng::Input& input) {
                 SDL_GameControllerClose(pad);
                 return true;
             });
-            input.publish(eng::Input::kLeftStickPath, {0, 0});
+            input.publish(eng::Input::kLeftStickPath, stick_ = glm::vec2(0));
             break;
         case SDL_CONTROLLERAXISMOTION: {
             if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
