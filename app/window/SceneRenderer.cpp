@@ -179,7 +179,10 @@ GLuint link(const char* vertex, const char* fragment, std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
     if (!vs) return 0;
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) return 0;
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
