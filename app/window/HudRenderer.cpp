@@ -184,12 +184,11 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, const Im
     const int o = std::clamp(it.fillOrigin, 0, 3);
     ImVec2 centre = c;
     float start = 0, sweep = 0;
+    static const float origin[4] = {90, 180, 270, 0};   // bottom, left, top, right
     if (it.fillMethod == M::Radial360) {
-        static const float origin[4] = {90, 180, 270, 0};   // bottom, left, top, right
         start = origin[o];
         sweep = 360;
     } else if (it.fillMethod == M::Radial180) {
-        static const float origin[4] = {90, 180, 270, 0};
         static const ImVec2 edge[4] = {{0.5f, 1}, {0, 0.5f}, {0.5f, 0}, {1, 0.5f}};
         centre = ImVec2(a.x + (b.x - a.x) * edge[o].x, a.y + (b.y - a.y) * edge[o].y);
         start = origin[o] + (it.fillClockwise ? 90 : -90);
@@ -208,24 +207,16 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, const Im
     // The wedges share edges; anti-aliased fringes would show those edges as faint spokes.
     const ImDrawListFlags flags = list->Flags;
     list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
-    if (!isRound(look)) {
-        // The fan can be concave past half a turn; fill it as thin triangles from the centre.
-        for (int i = 0; i < steps; ++i) {
-            const float t0 = glm::radians(start + (end - start) * float(i) / float(steps));
-            const float t1 = glm::radians(start + (end - start) * float(i + 1) / float(steps));
-            list->AddTriangleFilled(centre, ImVec2(centre.x + std::cos(t0) * radius, centre.y + std::sin(t0) * radius),
-                                    ImVec2(centre.x + std::cos(t1) * radius, centre.y + std::sin(t1) * radius), col);
-        }
-    } else {
-        // Round shapes: wedges of the shape's own outline around its centre.
-        const ImVec2 h((b.x - a.x) / 2, (b.y - a.y) / 2);
-        for (int i = 0; i < steps; ++i) {
-            const float t0 = glm::radians(start + (end - start) * float(i) / float(steps));
-            const float t1 = glm::radians(start + (end - start) * float(i + 1) / float(steps));
-            list->AddTriangleFilled(c, ImVec2(c.x + std::cos(t0) * h.x, c.y + std::sin(t0) * h.y),
-                                    ImVec2(c.x + std::cos(t1) * h.x, c.y + std::sin(t1) * h.y), col);
-        }
-    }
+    // The fan can be concave past half a turn; fill it as thin triangles from its centre. Round
+    // shapes take wedges of their own outline around their middle; others a circle the clip cuts.
+    const bool round = isRound(look);
+    const ImVec2 hub = round ? c : centre;
+    const ImVec2 reach = round ? ImVec2((b.x - a.x) / 2, (b.y - a.y) / 2) : ImVec2(radius, radius);
+    auto rim = [&](int i) {
+        const float t = glm::radians(start + (end - start) * float(i) / float(steps));
+        return ImVec2(hub.x + std::cos(t) * reach.x, hub.y + std::sin(t) * reach.y);
+    };
+    for (int i = 0; i < steps; ++i) list->AddTriangleFilled(hub, rim(i), rim(i + 1), col);
     list->Flags = flags;
     list->PopClipRect();
 }
