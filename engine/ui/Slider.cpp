@@ -8,6 +8,17 @@
 
 namespace eng {
 
+namespace {
+struct Layout {
+    int axis;        // 0: x, 1: y
+    bool reversed;   // the value grows towards the axis's minimum
+};
+Layout layout(Slider::Direction d) {
+    using D = Slider::Direction;
+    return {d == D::LeftToRight || d == D::RightToLeft ? 0 : 1, d == D::RightToLeft || d == D::TopToBottom};
+}
+} // namespace
+
 float Slider::clampValue(float v) const {
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = std::clamp(v, lo, hi);
@@ -29,9 +40,7 @@ float Slider::normalizedValue() const {
 
 void Slider::refresh() {
     const float n = normalizedValue();
-    const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
-    const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    const int axis = horizontal ? 0 : 1;
+    const auto [axis, reversed] = layout(direction);
     if (RectTransform* f = fillRect.get()) {
         f->anchorMin = glm::vec2(0);
         f->anchorMax = glm::vec2(1);
@@ -51,9 +60,7 @@ void Slider::follow(const PointerEvent& e) {
     const RectTransform* area = fillRect ? fillRect->parentRect() : nullptr;
     if (!area) area = getComponent<RectTransform>();
     if (!area) return;
-    const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
-    const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    const int axis = horizontal ? 0 : 1;
+    const auto [axis, reversed] = layout(direction);
     const UiRect r = area->rect();
     const float length = r.size()[axis];
     if (length <= 0) return;
