@@ -1,7 +1,5 @@
 #include "game/presentation/MainCanvasGroupLevel.hpp"
 
-#include <charconv>
-
 #include "engine/scene/Codec.hpp"
 #include "engine/ui/ClipPlayer.hpp"
 #include "engine/ui/Image.hpp"
@@ -20,20 +18,16 @@ eng::Routine MainCanvasGroupLevel::startingRoutine() {
 
 void MainCanvasGroupLevel::colourIndicators() {
     const GameManager& gm = *GameManager::instance;
-    for (std::size_t i = 0; i < levelIndicator.size(); ++i)
-        if (levelIndicator[i])
-            if (auto* label = levelIndicator[i]->getComponentInChildren<eng::Text>())
-                label->text = std::to_string(int(i) + gm.groupLevel);
-    if (levelImages.size() < 3) return;
-    // Each indicator's look follows the number its label shows.
-    for (const auto& indicator : levelIndicator) {
-        if (!indicator) continue;
-        auto* label = indicator->getComponentInChildren<eng::Text>();
-        auto* image = indicator->getComponent<eng::Image>();
-        if (!label || !image) continue;
-        int number = 0;
-        std::from_chars(label->text.data(), label->text.data() + label->text.size(), number);
-        image->sprite = levelImages[number < gm.levelNo ? 0 : number == gm.levelNo ? 1 : 2];
+    for (std::size_t i = 0; i < levelIndicator.size(); ++i) {
+        if (!levelIndicator[i]) continue;
+        auto* label = levelIndicator[i]->getComponentInChildren<eng::Text>();
+        if (!label) continue;
+        const int number = int(i) + gm.groupLevel;
+        label->text = std::to_string(number);
+        // Each indicator's look follows the number its label shows.
+        auto* image = levelIndicator[i]->getComponent<eng::Image>();
+        if (image && levelImages.size() >= 3)
+            image->sprite = levelImages[number < gm.levelNo ? 0 : number == gm.levelNo ? 1 : 2];
     }
 }
 
