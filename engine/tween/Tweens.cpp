@@ -174,7 +174,7 @@ float Tween::duration() const {
 void Tween::kill(bool complete) {
     Data* d = owner_ ? owner_->find(id_) : nullptr;
     if (!d || d->killed || d->completed) return;
-    if (complete) advance(*d, std::numeric_limits<float>::max());
+    if (complete) owner_->runToEnd(*d);
     markKilled(*d);
 }
 
@@ -207,6 +207,13 @@ std::unique_ptr<Tweens::Data> Tweens::detach(std::uint64_t id) {
                 return d;
             }
     return nullptr;
+}
+
+void Tweens::runToEnd(Data& d) {
+    const bool outer = completing_;
+    completing_ = true;
+    advance(d, std::numeric_limits<float>::max());
+    completing_ = outer;
 }
 
 void Tweens::forget(const Data& d) {
@@ -291,10 +298,10 @@ void Tweens::killAll(bool complete) {
     for (auto* list : {&active_, &incoming_})
         for (std::size_t i = 0; i < list->size(); ++i) {
             Data& d = *(*list)[i];
-            if (complete && !d.killed && !d.completed) advance(d, std::numeric_limits<float>::max());
+            if (complete && !d.killed && !d.completed) runToEnd(d);
             markKilled(d);
         }
-    if (updating_) return;
+    if (updating_ || completing_) return;
     for (auto* list : {&active_, &incoming_}) {
         for (auto& d : *list) forget(*d);
         list->clear();

@@ -55,6 +55,9 @@ private:
     std::unique_ptr<Data> detach(std::uint64_t id);   // out of the top level, for a sequence
     void forget(const Data& d);
     void finish(Data& d);
+    // Jumps a tween to its end for a completing kill. Its completion may kill everything: until the
+    // kill is over, tweens are only marked, and the next frame discards them.
+    void runToEnd(Data& d);
 
     World& world_;
     std::vector<std::unique_ptr<Data>> active_;
@@ -62,6 +65,7 @@ private:
     std::unordered_map<std::uint64_t, Data*> byId_;
     std::uint64_t nextId_ = 1;
     bool updating_ = false;
+    bool completing_ = false;
 };
 
 } // namespace eng

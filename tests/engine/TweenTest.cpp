@@ -107,6 +107,20 @@ TEST_F(Tweens, KillAllStopsAndDiscardsEveryTween) {
     EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(after, 1.0f);
     EXPECT_EQ(tweens.activeCount(), 0u);
+
+    // A completion run by a kill between frames may itself kill everything: the rest stop, uncompleted.
+    calls.clear();
+    for (bool viaKillAll : {false, true}) {
+        box.setPosition({0, 0, 0});
+        eng::Tween t = tweens.move(box, {1, 0, 0}, 1).onComplete([&] { tweens.killAll(); });
+        tweens.delayedCall(1, [&] { calls.push_back("late"); });
+        if (viaKillAll) tweens.killAll(true);
+        else t.kill(true);
+        EXPECT_EQ(box.position(), glm::vec3(1, 0, 0));
+        EXPECT_EQ(tweens.activeCount(), 0u);
+        frames(10);
+        EXPECT_TRUE(calls.empty());
+    }
 }
 
 TEST_F(Tweens, RunOnScaledTimeUnlessToldOtherwise) {
