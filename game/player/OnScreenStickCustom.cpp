@@ -57,7 +57,8 @@ void OnScreenStickCustom::dragStep(const eng::PointerEvent* eventData) {
     const float lengthSquared = offset.x * offset.x + offset.y * offset.y;
     if (lengthSquared > movementRange * movementRange) offset = offset / std::sqrt(lengthSquared) * movementRange;
     handle->anchoredPosition = glm::vec2(_handleStartPos) + offset;
-    sendValueToControl(offset / movementRange);
+    // A stick with no range to move in (level data) reads as centred, never as not-a-number.
+    sendValueToControl(movementRange > 0 ? offset / movementRange : glm::vec2(0));
 }
 
 void OnScreenStickCustom::Reset() {

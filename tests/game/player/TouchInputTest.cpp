@@ -123,6 +123,16 @@ TEST_F(TouchInput, TheStickJumpsToTheTouchAndPublishesTheSlide) {
     expectNear(stick->anchoredPosition, {0, 256}, "the stick is back at its rest place");
 }
 
+TEST_F(TouchInput, AStickWithNoRangePublishesCentredValues) {
+    w->findObject("Canvas")->find("Stick")->getComponent<OnScreenStickCustom>()->movementRange = 0;
+    in->fingerDown(0, {200, 900});
+    step();
+    in->fingerMove(0, {260, 800});
+    step();
+    EXPECT_EQ(move(), glm::vec2(0)) << "a finger that slides moves nothing";
+    expectNear(knob->anchoredPosition, {0, 0}, "the knob stays at its start");
+}
+
 TEST_F(TouchInput, WithoutTheJoystickConditionsTheKnobStillFollows) {
     struct Case {
         const char* what;
