@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/GameSession.hpp"
 #include "app/InputScript.hpp"
 #include "engine/input/Input.hpp"
+#include "tests/game/state/StateWorld.hpp"
 
 namespace {
 
@@ -76,12 +76,8 @@ TEST(InputScript, MalformedLineNamesItsLineNumber) {
 // Drives a whole session the way the program does, with the script read from a file.
 class ScriptedSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("getaway-script-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    state_test::TempDir temp;
+    const std::filesystem::path dir = temp.path();
 };
 
 TEST_F(ScriptedSession, FeedsEventsInTheFrameTheirTimeComes) {

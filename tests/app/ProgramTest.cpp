@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/game/state/StateWorld.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,15 +19,6 @@ namespace {
 // Runs the built getaway program in its own folder, as someone checking the game would.
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("getaway-program-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     int run(const std::string& args) {
         const std::string cmd = "cd '" + dir.string() + "' && '" GETAWAY_BINARY "' " + args +
                                 " --data-dir data > out.txt 2> err.txt";
@@ -43,7 +35,8 @@ protected:
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name) << text;
     }
-    fs::path dir;
+    state_test::TempDir temp;
+    const fs::path dir = temp.path();
 };
 
 TEST_F(Program, HeadlessRunWritesTheReport) {

@@ -13,6 +13,8 @@
 
 #include <stb_image.h>
 
+#include "tests/game/state/StateWorld.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,13 +52,6 @@ struct Picture {
 // Runs the built program with a display in a folder of its own and reads the screenshot it writes.
 class Window : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("getaway-window-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void write(const std::string& name, const std::string& text) const {
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name) << text;
@@ -84,7 +79,8 @@ protected:
         return true;
     }
 
-    fs::path dir;
+    state_test::TempDir temp;
+    const fs::path dir = temp.path();
     std::string skipped;
 };
 
