@@ -54,7 +54,6 @@ private:
     Data* find(std::uint64_t id) const;
     std::unique_ptr<Data> detach(std::uint64_t id);   // out of the top level, for a sequence
     void forget(const Data& d);
-    void finish(Data& d);
     // Jumps a tween to its end for a completing kill. Its completion may kill everything: until the
     // kill is over, tweens are only marked, and the next frame discards them.
     void runToEnd(Data& d);
