@@ -79,6 +79,9 @@ void collectParticles(const eng::ParticleEffect& e, const glm::mat4& placement, 
     const long last = long(std::floor(lastBirth * k.rate));
     const glm::vec3 origin(placement[3]);
     const glm::mat3 turn(placement);
+    // The cone's axes across the kind's direction.
+    const glm::vec3 side = std::abs(k.direction.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+    const glm::vec3 u = glm::normalize(glm::cross(k.direction, side)), v = glm::cross(k.direction, u);
     for (long n = first; n <= last; ++n) {
         const auto i = std::uint32_t(n);
         const float t = age - float(n) / k.rate;
@@ -87,8 +90,6 @@ void collectParticles(const eng::ParticleEffect& e, const glm::mat4& placement, 
         // A direction in a cone around the kind's direction.
         const float a = unit(i, play, 1) * glm::two_pi<float>();
         const float r = std::sqrt(unit(i, play, 2)) * k.spread;
-        glm::vec3 side = std::abs(k.direction.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-        const glm::vec3 u = glm::normalize(glm::cross(k.direction, side)), v = glm::cross(k.direction, u);
         const glm::vec3 dir = glm::normalize(k.direction + (u * std::cos(a) + v * std::sin(a)) * r);
         const float speed = glm::mix(k.speedMin, k.speedMax, unit(i, play, 3)) * e.size;
         glm::vec3 offset = turn * (dir * speed * t) + glm::vec3(0, 0.5f * k.gravity * t * t, 0);
