@@ -9,7 +9,7 @@ namespace eng {
 const Animator* Figure::animator() const { return gameObject().getComponentInParent<Animator>(); }
 
 void Figure::onLateFrame() {
-    auto* a = const_cast<Animator*>(animator());
+    Animator* a = gameObject().getComponentInParent<Animator>();
     if (!a) return;
     if (a->consumeTrigger("death")) {
         dead_ = true;
