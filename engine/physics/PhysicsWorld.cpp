@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/ContactDispatch.hpp"
+#include "engine/physics/LayerMask.hpp"
 #include "engine/physics/PhysicsInternal.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -477,8 +478,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
             const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             Collider* c = impl->resolve(r.m_collisionObject, child);
             if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-            const int layer = c->gameObject().layer();
-            if (layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) return m_closestHitFraction;
+            if (!LayerMask{mask}.contains(c->gameObject().layer())) return m_closestHitFraction;
             if (!triggers && c->isTrigger) return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
