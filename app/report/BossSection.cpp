@@ -3,20 +3,18 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "game/player/PlayerController.hpp"
 
-static nlohmann::json vec(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-
 static nlohmann::json bossSection(GameSession&) {
     const PlayerController* boss = PlayerController::instance;
     if (!boss) return nullptr;
     nlohmann::json j = {
-        {"position", vec(boss->transform().position())},
+        {"position", jsonVec(boss->transform().position())},
         {"onFoot", boss->onFoot},
         {"inMansion", boss->inMansion},
         {"health", 0},   // the boss's unit (health, health bar) comes with the combat subsystem
         {"isTouched", boss->isTouched},
     };
-    if (boss->characterHolder) j["facing"] = vec(boss->characterHolder->forward());
-    if (boss->Rb) j["velocity"] = vec(boss->Rb->velocity());
+    if (boss->characterHolder) j["facing"] = jsonVec(boss->characterHolder->forward());
+    if (boss->Rb) j["velocity"] = jsonVec(boss->Rb->velocity());
     return j;
 }
 

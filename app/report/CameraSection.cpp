@@ -3,18 +3,16 @@
 #include "engine/render/Camera.hpp"
 #include "game/presentation/CameraHolder.hpp"
 
-static nlohmann::json vec(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-
 static nlohmann::json cameraSection(GameSession&) {
     const CameraHolder* rig = CameraHolder::instance;
     if (!rig) return nullptr;
     nlohmann::json j = {
         {"step", rig->playingTransformState.stepCount},
         {"target", rig->target ? nlohmann::json(rig->target->gameObject().name()) : nlohmann::json()},
-        {"position", vec(rig->transform().position())},
+        {"position", jsonVec(rig->transform().position())},
     };
     if (rig->mainCamera) {
-        j["cameraPosition"] = vec(rig->mainCamera->transform().position());
+        j["cameraPosition"] = jsonVec(rig->mainCamera->transform().position());
         j["fieldOfView"] = rig->mainCamera->fieldOfView;
     }
     return j;

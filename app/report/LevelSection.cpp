@@ -8,7 +8,7 @@ static nlohmann::json levelSection(GameSession&) {
     if (!gm) return nullptr;
     nlohmann::json j = {{"levelNo", gm->levelNo}, {"hasLoadedLevel", gm->hasLoadedLevel}};
     if (const LevelController* level = LevelController::instance)
-        j["playerPos"] = {level->playerPos.x, level->playerPos.y, level->playerPos.z};
+        j["playerPos"] = jsonVec(level->playerPos);
     return j;
 }
 

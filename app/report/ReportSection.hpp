@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 class GameSession;
@@ -26,6 +27,9 @@ struct ReportSection {
 #define GETAWAY_REPORT_CONCAT(a, b) GETAWAY_REPORT_CONCAT_(a, b)
 #define GETAWAY_REPORT_SECTION(NAME, FN) \
     static const ReportSection::Registrar GETAWAY_REPORT_CONCAT(getaway_report_, __LINE__)(NAME, FN)
+
+// A point or direction as [x, y, z].
+inline nlohmann::json jsonVec(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
 // Writes the whole report: frames, time, realTime, seed, then every section.
 nlohmann::json buildReport(GameSession& session);
