@@ -174,6 +174,7 @@ struct PhysicsWorld::Impl {
 
     void rebuildCollider(ColliderRec& r) {
         Collider& c = *r.collider;
+        // Out of the simulation before the shape its compound holds is replaced.
         if (r.inCompound && r.body) takeOut(*r.body);
         dropObject(r);
         const ColliderShape s = c.shape();
@@ -184,10 +185,11 @@ struct PhysicsWorld::Impl {
         r.builtLayer = c.gameObject().layer();
         r.built = true;
         r.shape = makeShape(s, scale);
-        const bool wasInCompound = r.inCompound;
         r.inCompound = r.body && !r.builtTrigger;
-        if (r.body && (wasInCompound || r.inCompound)) takeOut(*r.body);
-        if (r.inCompound) return;
+        if (r.inCompound) {
+            takeOut(*r.body);
+            return;
+        }
         r.object = std::make_unique<btCollisionObject>();
         r.object->setCollisionShape(r.shape.get());
         r.object->setUserPointer(&r);
