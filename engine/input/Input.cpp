@@ -48,11 +48,25 @@ void Input::beginFrame() {
     down_.clear();
     up_.clear();
     mouse_ = pendingMouse_;
+    // A touch put down under the id of a finger lifted this frame (screens reuse ids) waits, with the
+    // events after it for that id, for the next frame: the lifted finger must be seen to end first.
+    std::vector<Event> later;
+    std::set<int> waiting;
     for (const auto& e : queue_) {
+        const bool fingerEvent = e.kind == Event::Down || e.kind == Event::Move || e.kind == Event::Up;
+        if (fingerEvent && waiting.count(e.id)) {
+            later.push_back(e);
+            continue;
+        }
         auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.id; });
         switch (e.kind) {
         case Event::Down:
-            if (it == fingers_.end()) fingers_.push_back({e.id, TouchPhase::Began, e.pos, e.pos});
+            if (it == fingers_.end()) {
+                fingers_.push_back({e.id, TouchPhase::Began, e.pos, e.pos});
+            } else if (it->phase == TouchPhase::Ended) {
+                waiting.insert(e.id);
+                later.push_back(e);
+            }
             break;
         case Event::Move:
             if (it != fingers_.end() && it->phase != TouchPhase::Ended) {
@@ -76,7 +90,7 @@ void Input::beginFrame() {
             break;
         }
     }
-    queue_.clear();
+    queue_ = std::move(later);
     const glm::vec2 arrows(float(getKey("Right")) - float(getKey("Left")), float(getKey("Up")) - float(getKey("Down")));
     if (arrows != arrows_) {
         arrows_ = arrows;

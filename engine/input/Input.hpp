@@ -23,7 +23,8 @@ struct Finger {
 
 // The input of one world: fingers, keys and the mouse. Window events and input scripts push raw
 // events at any time; they take effect at the start of the next frame, so every hook of a frame sees
-// the same input.
+// the same input. A touch that reuses the id of a finger lifted in the same frame begins a frame
+// later, once that finger has been seen to end.
 //
 // Controls and actions: a control is a 2-vector named by a control path ("<Gamepad>/leftStick").
 // Devices and on-screen controls publish values to controls; an action ("Move") is bound to one or
