@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "game/state/DecimalDigits.hpp"
+
 namespace {
 
 using Member = std::variant<bool PlayerSaveData::*, int PlayerSaveData::*, float PlayerSaveData::*>;
@@ -58,27 +60,6 @@ std::optional<int> parseInt(std::string_view s) {
     return v;
 }
 
-// The significant digits of |v| rounded to `precision` of them, and the decimal exponent of the
-// first: |v| = d.ddd * 10^exponent.
-struct Digits {
-    std::string digits;
-    int exponent = 0;
-};
-
-Digits digitsOf(float v, int precision) {
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, precision - 1);
-    const std::string_view text(buf, std::size_t(r.ptr - buf));
-    const auto e = text.find('e');
-    Digits d;
-    d.digits = std::string(text.substr(0, 1));
-    if (e > 1) d.digits += text.substr(2, e - 2);
-    const char* p = text.data() + e + 1;
-    if (*p == '+') ++p;
-    std::from_chars(p, text.data() + text.size(), d.exponent);
-    return d;
-}
-
 bool sameFloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 } // namespace
@@ -90,12 +71,12 @@ std::string SaveData::formatFloat(float v) {
     if (v == 0) return sign + "0";
     // Seven significant digits when they read back the same float, nine (always enough) otherwise.
     int precision = 7;
-    Digits d = digitsOf(v, precision);
+    DecimalDigits d = DecimalDigits::of(v, precision);
     {
         const std::string back = d.digits.substr(0, 1) + "." + d.digits.substr(1) + "e" + std::to_string(d.exponent);
         float parsed = 0;
         std::from_chars(back.data(), back.data() + back.size(), parsed);
-        if (!sameFloat(parsed, std::fabs(v))) d = digitsOf(v, precision = 9);
+        if (!sameFloat(parsed, std::fabs(v))) d = DecimalDigits::of(v, precision = 9);
     }
     d.digits.erase(d.digits.find_last_not_of('0') + 1);
 

@@ -1,10 +1,10 @@
 #include "game/state/VariablesExtensions.hpp"
 
-#include <charconv>
 #include <clocale>
 #include <cmath>
 
 #include "engine/scene/World.hpp"
+#include "game/state/DecimalDigits.hpp"
 
 namespace {
 
@@ -30,14 +30,8 @@ void increment(std::string& digits) {
 std::string VariablesExtensions::fixedPoint(float v, int decimals) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    // Seven significant digits: "d.dddddde+XX", i.e. v = D * 10^(e - 6) for the 7-digit integer D.
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 6);
-    const std::string_view text(buf, std::size_t(r.ptr - buf));
-    const auto ePos = text.find('e');
-    std::string digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, ePos - 2));
-    int exponent = 0;
-    std::from_chars(text.data() + ePos + (text[ePos + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    // Seven significant digits: v = D * 10^(e - 6) for the 7-digit integer D.
+    auto [digits, exponent] = DecimalDigits::of(v, 7);
 
     // N = D * 10^shift, rounded half away from zero: the amount in units of the last decimal.
     const int shift = exponent - 6 + decimals;
