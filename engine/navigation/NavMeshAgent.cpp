@@ -5,6 +5,9 @@
 
 namespace eng {
 
+// How far from the mesh a destination or a warp target may lie.
+constexpr float kReach = 4.0f;
+
 NavMeshAgent::~NavMeshAgent() {
     if (nav_) nav_->remove(*this);
 }
@@ -23,7 +26,7 @@ bool NavMeshAgent::setDestination(const glm::vec3& target) {
     destination_ = target;
     hasPath_ = true;
     if (!nav_->isBuilt()) return true;   // taken up once the mesh is built
-    if (!nav_->nearestPoint(target, 4.0f)) {
+    if (!nav_->nearestPoint(target, kReach)) {
         hasPath_ = false;
         return false;
     }
@@ -45,7 +48,7 @@ void NavMeshAgent::resetPath() {
 bool NavMeshAgent::warp(const glm::vec3& position) {
     if (!nav_ || !nav_->isBuilt()) return false;
     hasPath_ = false;
-    const auto onMesh = nav_->nearestPoint(position, 4.0f);
+    const auto onMesh = nav_->nearestPoint(position, kReach);
     if (!onMesh) return false;
     nav_->impl_->unplace(*this);
     transform().setPosition(*onMesh);
