@@ -47,9 +47,9 @@ void NavMeshAgent::resetPath() {
 
 bool NavMeshAgent::warp(const glm::vec3& position) {
     if (!nav_ || !nav_->isBuilt()) return false;
-    hasPath_ = false;
     const auto onMesh = nav_->nearestPoint(position, kReach);
     if (!onMesh) return false;
+    hasPath_ = false;
     nav_->impl_->unplace(*this);
     transform().setPosition(*onMesh);
     nav_->impl_->place(*this);

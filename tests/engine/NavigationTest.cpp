@@ -143,6 +143,14 @@ TEST_F(NavigationAgents, StoppedKeepsTheDestinationAndDisablingForgetsIt) {
     EXPECT_TRUE(a->warp({-8, 0.7f, -8}));
     EXPECT_LT(glm::distance(a->transform().position(), glm::vec3(-8, 0, -8)), 0.05f);
     EXPECT_FALSE(a->setDestination({0, 0, 100}));
+
+    // A warp far off the mesh fails and leaves the agent on its way.
+    ASSERT_TRUE(a->setDestination({-8, 0, 8}));
+    EXPECT_FALSE(a->warp({0, 0, 100}));
+    EXPECT_TRUE(a->hasPath());
+    for (int i = 0; i < 60 * 8 && a->hasPath(); ++i) world.frame(kFrame);
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_LT(glm::distance(a->transform().position(), glm::vec3(-8, 0, 8)), 0.15f);
 }
 
 TEST_F(NavigationAgents, CatchUpWithAGoalSetAnewEveryFrame) {
