@@ -20,7 +20,7 @@ public:
     glm::ivec2 resolution() const { return resolutionSet_ ? resolution_ : size_; }
     bool fullScreen() const { return fullScreen_; }
 
-    // Frames per second the program aims for; 0 or less: as fast as the display allows.
+    // Frames per second the program aims for; 0 or less: none set, and the window paces at 60.
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
