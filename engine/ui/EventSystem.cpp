@@ -23,13 +23,8 @@ template <class H> H* as(const Ref<Component>& c) {
     return p && p->isActiveAndEnabled() ? dynamic_cast<H*>(p) : nullptr;
 }
 
-} // namespace
-
-EventSystem::EventSystem(World& world) : world_(world) { world.service<Input>(); }
-
-Graphic* EventSystem::raycast(glm::vec2 p) const {
-    const std::vector<Graphic*> graphics = graphicsInDrawOrder(world_);
-    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+Graphic* topmostHit(const std::vector<Graphic*>& inDrawOrder, glm::vec2 p) {
+    for (auto it = inDrawOrder.rbegin(); it != inDrawOrder.rend(); ++it) {
         Graphic* g = *it;
         if (!g->raycastTarget) continue;
         const RectTransform* r = g->rectTransform();
@@ -42,9 +37,16 @@ Graphic* EventSystem::raycast(glm::vec2 p) const {
     return nullptr;
 }
 
+} // namespace
+
+EventSystem::EventSystem(World& world) : world_(world) { world.service<Input>(); }
+
+Graphic* EventSystem::raycast(glm::vec2 p) const { return topmostHit(graphicsInDrawOrder(world_), p); }
+
 bool EventSystem::isPointerOverElement() const {
+    const std::vector<Graphic*> graphics = graphicsInDrawOrder(world_);
     for (const Finger& f : world_.service<Input>().fingers())
-        if (raycast(uiPointFromScreen(world_, f.position))) return true;
+        if (topmostHit(graphics, uiPointFromScreen(world_, f.position))) return true;
     return false;
 }
 
