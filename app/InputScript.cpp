@@ -24,8 +24,8 @@ InputScript::Event parseLine(const json& j) {
     const std::string phase = j.contains("phase") && j["phase"].is_string() ? j["phase"].get<std::string>() : "";
     if (j.contains("phase") && !j["phase"].is_string()) throw std::runtime_error("\"phase\" must be a text");
     if (isFinger) {
-        if (!j["finger"].is_number_integer() || j["finger"].get<int>() < 0)
-            throw std::runtime_error("\"finger\" must be a whole number, 0 or more");
+        if (!j["finger"].is_number_integer() || j["finger"].get<long long>() < 0 || j["finger"].get<long long>() > 1000)
+            throw std::runtime_error("\"finger\" must be a whole number from 0 to 1000");
         e.kind = InputScript::Event::Finger;
         e.finger = j["finger"].get<int>();
         if (phase == "down") e.phase = InputScript::Event::Down;

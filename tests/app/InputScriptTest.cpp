@@ -56,6 +56,7 @@ TEST(InputScript, MalformedLineNamesItsLineNumber) {
         {R"({"t":1,"finger":0,"phase":"hover","x":1,"y":2})", "down, move or up"},
         {R"({"t":1,"finger":0,"phase":"down","x":1})", "\"x\" and \"y\""},
         {R"({"t":1,"finger":-1,"phase":"down","x":1,"y":2})", "\"finger\""},
+        {R"({"t":1,"finger":4294967296,"phase":"down","x":1,"y":2})", "\"finger\""},
         {R"({"t":1,"finger":0,"key":"M"})", "either"},
         {R"({"t":1,"key":"M","phase":"press"})", "down or up"},
         {R"({"t":1,"key":"M","when":2})", "unknown key \"when\""},

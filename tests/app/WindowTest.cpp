@@ -59,7 +59,9 @@ protected:
 
     // False (the test skipped) when no display can be had at all.
     bool screenshot(const std::string& flags, Picture& p) {
-        const std::string cmd = "cd '" + dir.string() + "' && " + displayPrefix() + "'" GETAWAY_BINARY "' --data-dir data " +
+        // A few rasteriser threads are plenty for one picture, and keep the sanitizer's exit-time walk
+        // over the program's threads short.
+        const std::string cmd = "cd '" + dir.string() + "' && LP_NUM_THREADS=4 " + displayPrefix() + "'" GETAWAY_BINARY "' --data-dir data " +
                                 "--screenshot shot.png " + flags + " > out.txt 2> err.txt";
         const int status = std::system(cmd.c_str());
         std::ifstream in(dir / "err.txt");
