@@ -15,6 +15,7 @@
 #include "engine/render/LineRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/World.hpp"
 
@@ -345,19 +346,11 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     sprites_.clear();
     flash_ = 0;
     draws_.clear();
+    ghosts_.clear();
     for (const eng::GameObject* root : world.roots())
         if (root->activeInHierarchy()) collect(*root, glm::mat4(1));
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
-    for (const Draw& d : draws_) {
-        glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(d.model));
-        glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(glm::transpose(glm::inverse(glm::mat3(d.model)))));
-        glUniform4f(lit_.color, d.color.r, d.color.g, d.color.b, 1);
-        glUniform1i(lit_.pattern, d.pattern);
-        glUniform3fv(lit_.size, 1, glm::value_ptr(d.size));
-        const Mesh& mesh = meshes_[std::size_t(d.shape)];
-        glBindVertexArray(mesh.vao);
-        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-    }
+    for (const Draw& d : draws_) drawLit(d);
     for (const auto& p : sprites_) addSprite(p);
 
     // The sky, where nothing was drawn: it lies on the far plane.
@@ -384,8 +377,10 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     drawColored(pieces_, false, false);
     drawColored(glows_, true, false);
+    drawGhosts();
 
     if (flash_ > 0) {
+        glUseProgram(colorProgram_);
         glDisable(GL_DEPTH_TEST);
         glUniformMatrix4fv(colorViewProj_, 1, GL_FALSE, glm::value_ptr(glm::mat4(1)));
         glUniform3fv(colorFog_, 1, glm::value_ptr(glm::vec3(0)));
@@ -405,42 +400,10 @@ void SceneRenderer::collect(const eng::GameObject& o, const glm::mat4& parent) {
     const glm::mat4 model = parent * o.transform().localMatrix();
     for (const auto& owned : o.components()) {
         const eng::Component* c = owned.get();
-        if (!c->enabled()) continue;
-        if (auto* mr = dynamic_cast<const eng::MeshRenderer*>(c)) {
-            const glm::mat4 m = model * glm::translate(glm::mat4(1), mr->offset);
-            const glm::vec3 extent = halfExtent(mr->shape) * mr->size;
-            const glm::vec3 centre(m[3]);
-            const glm::vec3 scaled(glm::length(glm::vec3(m[0])) * extent.x, glm::length(glm::vec3(m[1])) * extent.y,
-                                   glm::length(glm::vec3(m[2])) * extent.z);
-            const float radius = glm::length(scaled);
-            bool visible = true;
-            for (const auto& p : frustum_) visible = visible && glm::dot(glm::vec3(p), centre) + p.w > -radius;
-            if (mr->blobShadow)
-                addShadow({centre.x, model[3].y, centre.z}, glm::normalize(glm::vec3(m[0])) * scaled.x * 1.2f,
-                          glm::normalize(glm::vec3(m[2])) * scaled.z * 1.15f);
-            if (!visible) {
-                ++stats_.culled;
-                continue;
-            }
-            drawMesh(mr->shape, m, mr->color, patternOf(mr->texture), mr->size);
-            ++stats_.meshes;
-        } else if (auto* fig = dynamic_cast<const eng::Figure*>(c)) {
-            const PoseInputs pose = readPose(*fig, time_);
-            for (const FigurePart& part : buildFigure(*fig, pose, time_))
-                drawMesh(part.shape, model * part.local, part.color, 0, glm::vec3(1));
-            const float r = 0.45f * fig->height / 1.8f;
-            if (!pose.dead) addShadow(glm::vec3(model[3]), {r, 0, 0}, {0, 0, r});
-            ++stats_.figures;
-        } else if (auto* line = dynamic_cast<const eng::LineRenderer*>(c)) {
-            addLine(line->worldPoints(), line->width, line->color);
-            ++stats_.lines;
-        } else if (auto* fx = dynamic_cast<const eng::ParticleEffect*>(c)) {
-            const glm::mat4 placement = glm::translate(glm::mat4(1), o.transform().position()) *
-                                        glm::mat4_cast(o.transform().rotation());
-            const std::size_t before = sprites_.size();
-            collectParticles(*fx, placement, sprites_);
-            stats_.particles += int(sprites_.size() - before);
-        } else if (auto* flash = dynamic_cast<const eng::FullScreenFlash*>(c)) {
+        if (auto* r = dynamic_cast<const eng::Renderer*>(c)) {
+            const float opacity = r->drawOpacity();
+            if (opacity > 0) collectRenderer(*r, model, opacity);
+        } else if (auto* flash = dynamic_cast<const eng::FullScreenFlash*>(c); flash && flash->enabled()) {
             if (flash->opacity() > flash_) {
                 flash_ = flash->opacity();
                 flashColor_ = flash->color;
@@ -451,17 +414,92 @@ void SceneRenderer::collect(const eng::GameObject& o, const glm::mat4& parent) {
         if (child->activeSelf()) collect(*child, model);
 }
 
-void SceneRenderer::drawMesh(eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern,
-                             glm::vec3 size) {
-    const glm::mat4 m = model * glm::scale(glm::mat4(1), size);
-    const float depth = -(view_ * m[3]).z;
-    draws_.push_back({shape, m, color, pattern, size, depth});
+void SceneRenderer::collectRenderer(const eng::Component& c, const glm::mat4& model, float opacity) {
+    if (opacity < 1) ++stats_.ghosts;
+    if (auto* mr = dynamic_cast<const eng::MeshRenderer*>(&c)) {
+        const glm::mat4 m = model * glm::translate(glm::mat4(1), mr->offset);
+        const glm::vec3 extent = halfExtent(mr->shape) * mr->size;
+        const glm::vec3 centre(m[3]);
+        const glm::vec3 scaled(glm::length(glm::vec3(m[0])) * extent.x, glm::length(glm::vec3(m[1])) * extent.y,
+                               glm::length(glm::vec3(m[2])) * extent.z);
+        const float radius = glm::length(scaled);
+        bool visible = true;
+        for (const auto& p : frustum_) visible = visible && glm::dot(glm::vec3(p), centre) + p.w > -radius;
+        if (mr->blobShadow)
+            addShadow({centre.x, model[3].y, centre.z}, glm::normalize(glm::vec3(m[0])) * scaled.x * 1.2f,
+                      glm::normalize(glm::vec3(m[2])) * scaled.z * 1.15f, opacity);
+        if (!visible) {
+            ++stats_.culled;
+            return;
+        }
+        drawMesh(mr->shape, m, mr->color, patternOf(mr->texture), mr->size, opacity);
+        ++stats_.meshes;
+    } else if (auto* fig = dynamic_cast<const eng::Figure*>(&c)) {
+        const PoseInputs pose = readPose(*fig, time_);
+        for (const FigurePart& part : buildFigure(*fig, pose, time_))
+            drawMesh(part.shape, model * part.local, part.color, 0, glm::vec3(1), opacity);
+        const float r = 0.45f * fig->height / 1.8f;
+        if (!pose.dead) addShadow(glm::vec3(model[3]), {r, 0, 0}, {0, 0, r}, opacity);
+        ++stats_.figures;
+    } else if (auto* line = dynamic_cast<const eng::LineRenderer*>(&c)) {
+        eng::Color color = line->color;
+        color.a *= opacity;
+        addLine(line->worldPoints(), line->width, color);
+        ++stats_.lines;
+    } else if (auto* fx = dynamic_cast<const eng::ParticleEffect*>(&c)) {
+        const eng::Transform& t = c.gameObject().transform();
+        const glm::mat4 placement = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+        const std::size_t before = sprites_.size();
+        collectParticles(*fx, placement, sprites_);
+        for (std::size_t i = before; i < sprites_.size(); ++i) sprites_[i].color.a *= opacity;
+        stats_.particles += int(sprites_.size() - before);
+    }
 }
 
-void SceneRenderer::addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ) {
+void SceneRenderer::drawMesh(eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern,
+                             glm::vec3 size, float opacity) {
+    const glm::mat4 m = model * glm::scale(glm::mat4(1), size);
+    const float depth = -(view_ * m[3]).z;
+    (opacity < 1 ? ghosts_ : draws_).push_back({shape, m, color, pattern, size, depth, opacity});
+}
+
+void SceneRenderer::drawLit(const Draw& d) {
+    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(glm::transpose(glm::inverse(glm::mat3(d.model)))));
+    glUniform4f(lit_.color, d.color.r, d.color.g, d.color.b, d.opacity);
+    glUniform1i(lit_.pattern, d.pattern);
+    glUniform3fv(lit_.size, 1, glm::value_ptr(d.size));
+    const Mesh& mesh = meshes_[std::size_t(d.shape)];
+    glBindVertexArray(mesh.vao);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+}
+
+// Ghosts go over everything else. A pass of depth alone first, then the colour where the depth is
+// the ghost's own, so that each ghost shows its nearest faces once: a box does not double its
+// opacity where its back shows through its front, and a figure's parts do not stack.
+void SceneRenderer::drawGhosts() {
+    if (ghosts_.empty()) return;
+    glUseProgram(lit_.id);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    for (const Draw& d : ghosts_) drawLit(d);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_EQUAL);
+    for (const Draw& d : ghosts_) drawLit(d);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ, float opacity) {
     constexpr int kSides = 16;
     const glm::vec3 c = ground + glm::vec3(0, 0.08f, 0);   // over roads and kerbs
-    const glm::vec4 dark(0, 0, 0, 0.42f), clear(0, 0, 0, 0);
+    const glm::vec4 dark(0, 0, 0, 0.42f * opacity), clear(0, 0, 0, 0);
     for (int i = 0; i < kSides; ++i) {
         const float a0 = glm::two_pi<float>() * float(i) / kSides, a1 = glm::two_pi<float>() * float(i + 1) / kSides;
         const glm::vec3 inner0 = c + (axisX * std::cos(a0) + axisZ * std::sin(a0)) * 0.45f;

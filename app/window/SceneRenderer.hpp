@@ -13,7 +13,9 @@ namespace eng { class World; class GameObject; }
 
 // Draws the 3D scene of a world into the bound framebuffer: the sky, every drawable mesh renderer and
 // figure (lit, fogged, with their patterns), blob shadows, line renderers, particles and the
-// full-screen flash. Reads the scene; changes nothing in it. Needs a current OpenGL 3.3 context.
+// full-screen flash. Renderers hidden as ghosts are drawn last, see-through at their ghost opacity,
+// each showing only its nearest surface. Reads the scene; changes nothing in it. Needs a current
+// OpenGL 3.3 context.
 class SceneRenderer {
 public:
     SceneRenderer() = default;
@@ -24,7 +26,7 @@ public:
     bool init(std::string& error);
     void draw(const eng::World& world, glm::ivec2 viewport);
 
-    struct Stats { int meshes = 0, culled = 0, figures = 0, lines = 0, particles = 0; };
+    struct Stats { int meshes = 0, culled = 0, figures = 0, lines = 0, particles = 0, ghosts = 0; };
     const Stats& stats() const { return stats_; }
 
 private:
@@ -41,12 +43,17 @@ private:
         int pattern;
         glm::vec3 size;
         float depth;       // of its centre, in front of the camera
+        float opacity;     // 1, or a ghost's
     };
 
     void collect(const eng::GameObject& o, const glm::mat4& parent);
-    void drawMesh(   // queues a shape; draw() sorts and draws the queue
-        eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern, glm::vec3 size);
-    void addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ);   // an ellipse on the ground
+    void collectRenderer(const eng::Component& c, const glm::mat4& model, float opacity);
+    void drawMesh(   // queues a shape; draw() sorts and draws the queues
+        eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern, glm::vec3 size,
+        float opacity);
+    void drawLit(const Draw& d);
+    void drawGhosts();
+    void addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ, float opacity);   // an ellipse on the ground
     void addLine(const std::vector<glm::vec3>& points, float width, const eng::Color& color);
     void addSprite(const ParticleSprite& p);
     void drawColored(std::vector<ColorVertex>& verts, bool additive, bool depthWrite);
@@ -65,7 +72,7 @@ private:
     glm::mat4 view_{1}, viewProj_{1};
     glm::vec3 camPos_{0}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     std::array<glm::vec4, 6> frustum_{};
-    std::vector<Draw> draws_;
+    std::vector<Draw> draws_, ghosts_;
     std::vector<ColorVertex> shadows_, lines_, glows_, pieces_;
     std::vector<ParticleSprite> sprites_;
     float flash_ = 0;

@@ -19,6 +19,10 @@ void Figure::onLateFrame() {
     if (a->consumeTrigger("reset")) dead_ = false;
 }
 
+void Figure::onDisable() {
+    if (!isGhost()) dead_ = false;   // a body seen through a ghosted wall stays lying
+}
+
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::Figure, "Figure",

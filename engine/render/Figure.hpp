@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/scene/Color.hpp"
-#include "engine/scene/Component.hpp"
+#include "engine/render/Renderer.hpp"
 
 namespace eng {
 
@@ -15,7 +15,7 @@ class Animator;
 // The figure plays the animator's one-shot triggers: after its late-frame hook has seen "death" it
 // lies dead (falling the way "death_id" says) until it sees "reset"; it consumes both, as a
 // playing animation would, in every mode, so that headless and windowed runs stay the same game.
-class Figure : public Component {
+class Figure : public Renderer {
 public:
     Color shirtColor{0.2f, 0.45f, 0.85f, 1};
     Color trouserColor{0.15f, 0.15f, 0.2f, 1};
@@ -31,7 +31,7 @@ public:
 
 protected:
     void onLateFrame() override;
-    void onDisable() override { dead_ = false; }
+    void onDisable() override;
 
 private:
     bool dead_ = false;

@@ -5,14 +5,14 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Color.hpp"
-#include "engine/scene/Component.hpp"
+#include "engine/render/Renderer.hpp"
 
 namespace eng {
 
 // A poly-line drawn as a flat ribbon lying on the ground (facing up), `width` across, through its
 // points in order. Points are world positions, or local to the object when useWorldSpace is off.
 // Fewer than two points draw nothing. The component's enabled flag switches drawing.
-class LineRenderer : public Component {
+class LineRenderer : public Renderer {
 public:
     std::vector<glm::vec3> points;
     float width = 0.5f;

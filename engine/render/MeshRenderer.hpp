@@ -4,7 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Color.hpp"
-#include "engine/scene/Component.hpp"
+#include "engine/render/Renderer.hpp"
 
 namespace eng {
 
@@ -15,7 +15,7 @@ enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane };
 // 10 x 10 on the ground (x and z), facing up; all centred on the object, then moved by `offset`.
 // The component's enabled flag is the renderer's: a disabled renderer, or one on an inactive object,
 // is not drawn.
-class MeshRenderer : public Component {
+class MeshRenderer : public Renderer {
 public:
     MeshShape shape = MeshShape::Box;
     Color color;

@@ -41,7 +41,9 @@ void ParticleEffect::stop() {
 }
 
 void ParticleEffect::onEnable() {
-    if (playOnAwake) play();
+    const bool wasGhost = leavingGhost();   // coming back from a ghost carries on, not again
+    Renderer::onEnable();
+    if (playOnAwake && !wasGhost) play();
 }
 
 void ParticleEffect::onFrame() {

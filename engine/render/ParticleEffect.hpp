@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "engine/scene/Color.hpp"
-#include "engine/scene/Component.hpp"
+#include "engine/render/Renderer.hpp"
 
 namespace eng {
 
@@ -11,7 +11,7 @@ enum class ParticleKind { MuzzleFlash, CashBurst, Confetti, Fire };
 // A particle effect at its object. The component keeps only the play state and the effect's age;
 // the particles themselves are a pure function of the kind, the age and the play count, so that
 // drawing them draws no random numbers and a headless run is the same game as a windowed one.
-class ParticleEffect : public Component {
+class ParticleEffect : public Renderer {
 public:
     ParticleKind kind = ParticleKind::MuzzleFlash;
     Color color;                 // tint over the kind's own colours
