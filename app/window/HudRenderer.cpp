@@ -79,7 +79,7 @@ void drawShape(ImDrawList* list, Look look, ImVec2 a, ImVec2 b, const ImVec4& ti
     case Look::Rect: list->AddRectFilled(a, b, plain); break;
     case Look::Rounded: list->AddRectFilled(a, b, plain, r * 0.5f); break;
     case Look::Circle: ellipse(list, c, h, plain); break;
-    case Look::Ring: list->AddCircle(c, r * 0.85f, plain, 40, r * 0.25f); break;
+    case Look::Ring: list->AddCircle(c, r * HudRenderer::kRingRadius, plain, 40, r * 0.25f); break;
     case Look::Triangle:   // points up
         list->AddTriangleFilled(ImVec2(c.x, a.y), ImVec2(b.x, b.y), ImVec2(a.x, b.y), plain);
         break;
@@ -221,13 +221,20 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, const Im
     list->PopClipRect();
 }
 
+// Eight copies round the letters make the outline.
+const ImVec2 kOutlineDirections[] = {{1, 0}, {0.7f, 0.7f}, {0, 1}, {-0.7f, 0.7f},
+                                     {-1, 0}, {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}};
+
 // Text laid out in its rectangle: wrapped at the rectangle's width, each line placed by the alignment.
 void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, const eng::Color& color) {
     const ImU32 col = toImColor(color);
-    // Light text gets a soft dark drop shadow, so that it reads over a light floor as over the sky.
+    // Light text gets a dark outline and a drop shadow, so that it reads over a cream floor as over
+    // the sky or a dark panel.
     const bool light = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.7f;
+    const ImU32 outline = ImGui::ColorConvertFloat4ToU32(ImVec4(0.1f, 0.08f, 0.06f, 0.75f * color.a));
     const ImU32 shadow = ImGui::ColorConvertFloat4ToU32(ImVec4(0, 0, 0, 0.35f * color.a));
-    const float drop = std::max(1.0f, it.fontSize / 24);
+    const float edge = std::max(1.0f, it.fontSize / 22);
+    const float drop = std::max(1.5f, it.fontSize / 14);
     const float px = it.fontSize;
     const float width = std::max(1.0f, it.rect.max.x - it.rect.min.x);
     const float scale = px / font->FontSize;
@@ -257,7 +264,11 @@ void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, const e
     float y = it.rect.min.y + (row == 0 ? 0 : row == 1 ? (height - total) / 2 : height - total);
     for (const Line& l : lines) {
         const float x = it.rect.min.x + (column == 0 ? 0 : column == 1 ? (width - l.width) / 2 : width - l.width);
-        if (light) list->AddText(font, px, ImVec2(x + drop, y + drop), shadow, l.begin, l.end);
+        if (light) {
+            list->AddText(font, px, ImVec2(x + drop, y + drop), shadow, l.begin, l.end);
+            for (const ImVec2 d : kOutlineDirections)
+                list->AddText(font, px, ImVec2(x + d.x * edge, y + d.y * edge), outline, l.begin, l.end);
+        }
         list->AddText(font, px, ImVec2(x, y), col, l.begin, l.end);
         y += px;
     }

@@ -11,6 +11,10 @@ namespace eng { class World; }
 // the built-in font, at the logical screen's pixels. Needs a current OpenGL 3.3 context.
 class HudRenderer {
 public:
+    // The middle of a "ring" look's stroke, as a share of the smaller half side of its rectangle: a
+    // layout that wants a ring of radius R gives it a rectangle 2 R / kRingRadius across.
+    static constexpr float kRingRadius = 0.85f;
+
     HudRenderer() = default;
     ~HudRenderer();
     HudRenderer(const HudRenderer&) = delete;
