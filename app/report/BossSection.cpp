@@ -1,6 +1,7 @@
-// "boss": where the boss is, which way his figure faces and his situation.
+// "boss": where the boss is, which way his figure faces, his situation, his fight and his arrow.
 #include "app/report/ReportSection.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "game/combat/GM_Controller.hpp"
 #include "game/player/PlayerController.hpp"
 
 static nlohmann::json bossSection(GameSession&) {
@@ -10,9 +11,15 @@ static nlohmann::json bossSection(GameSession&) {
         {"position", jsonVec(boss->transform().position())},
         {"onFoot", boss->onFoot},
         {"inMansion", boss->inMansion},
-        {"health", 0},   // the boss's unit (health, health bar) comes with the combat subsystem
+        {"health", boss->controller ? boss->controller->health : 0.0f},
         {"isTouched", boss->isTouched},
+        {"isEngaging", boss->isEngaging},
+        {"isDead", boss->isDead},
+        {"cantFight", boss->cantFight},
     };
+    const GM_Controller* target = boss->_target;
+    j["target"] = target ? nlohmann::json(target->gameObject().name()) : nlohmann::json(nullptr);
+    j["arrowTarget"] = boss->arrowTarget ? nlohmann::json(boss->arrowTarget->gameObject().name()) : nlohmann::json(nullptr);
     if (boss->characterHolder) j["facing"] = jsonVec(boss->characterHolder->forward());
     if (boss->Rb) j["velocity"] = jsonVec(boss->Rb->velocity());
     return j;

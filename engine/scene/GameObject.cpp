@@ -56,6 +56,13 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+void GameObject::setAsFirstSibling() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    const auto it = std::find(siblings.begin(), siblings.end(), this);
+    std::rotate(siblings.begin(), it, it + 1);
+}
+
 GameObject* GameObject::find(std::string_view path) const {
     if (path.empty()) return const_cast<GameObject*>(this);
     const auto slash = path.find('/');

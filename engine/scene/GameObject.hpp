@@ -42,6 +42,8 @@ public:
     // Moves under a new parent (null: a root). With keepWorldPlacement the object stays where it is in
     // the world; without, its local placement is kept and it moves with the new parent.
     void setParent(GameObject* newParent, bool keepWorldPlacement = true);
+    // Moves the object to the front of its parent's children (drawn first among UI siblings).
+    void setAsFirstSibling();
     // A descendant by a path of names separated by '/', or null.
     GameObject* find(std::string_view path) const;
     bool isDescendantOf(const GameObject* ancestor) const;

@@ -13,7 +13,8 @@ glm::vec2 screenPointFromUi(World& world, glm::vec2 uiPoint);
 
 // A world point as the main camera (Camera::main) shows it: x, y in UI space, z the depth in front
 // of the camera (negative: behind it). With no camera: the screen's centre at depth 0. Widgets that
-// follow things in the world put their RectTransform's position here.
+// follow things in the world put their RectTransform's position here. The main camera is looked up
+// once per frame and physics step: a camera that becomes the main one mid-frame counts from the next.
 glm::vec3 worldToUiPoint(World& world, const glm::vec3& worldPoint);
 
 // An axis-aligned rectangle, min corner and max corner.

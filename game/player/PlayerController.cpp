@@ -10,16 +10,34 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/Haptics.hpp"
+#include "engine/services/Timeline.hpp"
+#include "game/combat/AI_Manager.hpp"
+#include "game/combat/GG_Manager.hpp"
+#include "game/combat/GM_AI.hpp"
+#include "game/combat/GM_Controller.hpp"
+#include "game/combat/HealthBar.hpp"
+#include "game/combat/WeaponController.hpp"
+#include "game/objectives/ObjectiveManager.hpp"
 #include "game/presentation/CameraHolder.hpp"
+#include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
+#include "game/state/SaveManager.hpp"
+#include "game/state/VariablesExtensions.hpp"
 
 PlayerController* PlayerController::instance = nullptr;
 
 namespace {
 
 constexpr float kOutdoorSpeedFactor = 1.5f;
+constexpr int kClearedOnLossLayer = 2;
 constexpr int kShootingLayer = 3;
 constexpr int kFightingMoveLayer = 4;
+constexpr float kFarthestTargetSquared = 100;   // the boss never picks a rival 10 or more away
+constexpr float kArrowHideDistance = 4.5f;
+constexpr double kCalmDownSeconds = 3;
+constexpr double kStopAfterWinSeconds = 0.5;
+constexpr int kLevelsInCycle = 4;
 
 } // namespace
 
@@ -32,7 +50,7 @@ void PlayerController::onDestroy() {
 }
 
 void PlayerController::onStart() {
-    // SEAM(GM_Controller): controller = the GM_Controller on this object, once units exist.
+    controller.reset(getComponent<GM_Controller>());
     capsuleCollider.reset(getComponent<eng::CapsuleCollider>());
 }
 
@@ -229,6 +247,132 @@ eng::Routine PlayerController::resetCameraHolder() {
     co_await eng::nextFrame();
 }
 
+// ---------------------------------------------------------------- combat, arrow and outcomes
+
+GM_Controller* PlayerController::FindClosestTarget() {
+    AI_Manager* ai = AI_Manager::instance;
+    if (!ai || ai->AllGangGroups.empty() || cantFight) return nullptr;
+    GG_Manager* group = ai->AllGangGroups.front();
+    if (!group) return nullptr;
+    const float range = controller && controller->weaponController ? controller->weaponController->weaponRange : 0.0f;
+    const glm::vec3 self = transform().position();
+    GM_Controller* best = nullptr;
+    float bestSquared = kFarthestTargetSquared;
+    for (const eng::Ref<GM_Controller>& ref : group->groupMemebers) {
+        GM_Controller* m = ref;
+        if (!m || !m->AIcontroller) continue;
+        const glm::vec3 to = m->transform().position() - self;
+        const float s = glm::dot(to, to);
+        if (s < bestSquared && !m->AIcontroller->TeamPlayer && std::sqrt(s) < range * 0.5f) {
+            best = m;
+            bestSquared = s;
+        }
+    }
+    if (best && !best->AIcontroller->engagingTarget) best->AIcontroller->engagingTarget = controller;
+    return best;
+}
+
+void PlayerController::engagedStep() {
+    GM_Controller* t = _target;
+    if (!isEngaging) alertCrew();
+    if (weaponAim) weaponAim->setPosition(t->transform().position());
+    if (controller && controller->weaponController) controller->weaponController->Shooting(t);
+    if (characterHolder && weaponAim) characterHolder->lookAt(weaponAim->position());
+    isEngaging = true;
+    setBool("aggressive", true);
+    if (animator) animator->setLayerWeight(kShootingLayer, firing ? 0.0f : 1.0f);
+    firing = !firing;
+}
+
+void PlayerController::startCalmDown() { _setUnAggresive = startRoutine(setUnAggresive()); }
+
+eng::Routine PlayerController::setUnAggresive() {
+    co_await eng::seconds(kCalmDownSeconds);
+    if (!isEngaging) setBool("aggressive", false);
+    _setUnAggresive = {};
+}
+
+void PlayerController::HandleArrowDirection() {
+    if (!arrow) return;
+    if (showArrow && arrowTarget && glm::length(arrowTarget->position() - transform().position()) > kArrowHideDistance) {
+        arrow->setActive(true);
+        if (SemiArrow) {
+            SemiArrow->transform().lookAt(arrowTarget->position());
+            arrow->transform().setLocalEulerAngles({-90, 0, SemiArrow->transform().localEulerAngles().y});
+        }
+    } else {
+        arrow->setActive(false);
+    }
+}
+
+void PlayerController::ShopRobbed(int value) {
+    if (!GameManager::instance) return;
+    GameManager::instance->currency += float(value);
+    if (MainCanvas::instance) MainCanvas::instance->UpdateCurrencyText();
+}
+
+void PlayerController::recordOutcome(const char* event) {
+    const int level = GameManager::instance ? GameManager::instance->levelNo : 0;
+    world().service<eng::Timeline>().record(event, {{"level", level}});
+}
+
+void PlayerController::playerWon() {
+    recordOutcome("level won");
+    if (SaveManager* save = SaveManager::instance) {
+        save->activeSave.playerSaveData.objectiveCompleted = 0;
+        save->activeSave.playerSaveData.objectiveNumber = 0;
+        save->Save();
+    }
+    if (GameManager* gm = GameManager::instance) {
+        gm->HasWon(true);
+        gm->hasLoadedLevel = false;
+    }
+    if (AI_Manager::instance) AI_Manager::instance->TurnOffHealtBars();
+    if (GameManager* gm = GameManager::instance; gm && gm->levelNo > kLevelsInCycle) {
+        gm->levelNo = 1;
+        if (SaveManager::instance) SaveManager::instance->Save();
+    }
+    startRoutine(setStop());
+}
+
+eng::Routine PlayerController::setStop() {
+    co_await eng::seconds(kStopAfterWinSeconds);
+    StopPlayer();
+}
+
+void PlayerController::PlayerLost() {
+    recordOutcome("level lost");
+    isDead = true;
+    if (animator) {
+        animator->setLayerWeight(kFightingMoveLayer, 0);
+        animator->setLayerWeight(kShootingLayer, 0);
+        animator->setLayerWeight(kClearedOnLossLayer, 0);
+    }
+    if (GameManager* gm = GameManager::instance) {
+        gm->gameInputEnabled = false;
+        gm->HasLost(true);
+    }
+    if (Rb) Rb->isKinematic = true;
+    if (GameManager::instance) GameManager::instance->hasLoadedLevel = false;
+    if (AI_Manager::instance) {
+        AI_Manager::instance->ResetAll();
+        AI_Manager::instance->TurnOffHealtBars();
+    }
+    VariablesExtensions::HapticFeedback(world(), eng::HapticPreset::Failure);
+}
+
+void PlayerController::showOwnHealthBar(bool shown) {
+    if (controller && controller->healthBar) controller->healthBar->gameObject().setActive(shown);
+}
+
+void PlayerController::switchOnAwaitedSiteGang() {
+    AI_Manager* ai = AI_Manager::instance;
+    if (!ai || !ai->awaitingNewObjective) return;
+    if (!ai->AllObjectives.empty() && ai->AllObjectives.front() && ai->AllObjectives.front()->gG_Manager)
+        ai->AllObjectives.front()->gG_Manager->TurnOn();
+    ai->awaitingNewObjective = false;
+}
+
 void PlayerController::setCameraStep(int step) {
     if (CameraHolder::instance) CameraHolder::instance->playingTransformState.stepCount = step;
 }
@@ -262,4 +406,7 @@ GETAWAY_COMPONENT(PlayerController,
     op("StopPlayer", &PlayerController::StopPlayer),
     op("SetOutMansion", &PlayerController::SetOutMansion),
     op("SetInMansion", &PlayerController::SetInMansion),
-    op("GetOutOfVan", &PlayerController::GetOutOfVan));
+    op("GetOutOfVan", &PlayerController::GetOutOfVan),
+    op("SetArrowTarget", &PlayerController::SetArrowTarget),
+    op("playerWon", &PlayerController::playerWon),
+    op("PlayerLost", &PlayerController::PlayerLost));

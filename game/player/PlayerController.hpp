@@ -77,8 +77,15 @@ public:
     bool GoToVan(const VanApproach& van);
     void GetOutOfVan();
     eng::Routine resetCameraHolder();
-    // Points the guidance arrow at the van; the arrow comes with the boss's combat.
-    void SetArrowTarget() {}   // SEAM(combat, VanController): arrowTarget = the van's transform
+    // Points the guidance arrow at the van.
+    void SetArrowTarget() {}   // SEAM(VanController): arrowTarget = VanController::instance's transform
+
+    // The nearest rival of the current gang group within half the boss's weapon range (and within
+    // 10); null while cantFight. The chosen rival turns on the boss when it has no target yet.
+    GM_Controller* FindClosestTarget();
+    void ShopRobbed(int value);   // adds a robbed shop's cash
+    void playerWon();             // the level is won
+    void PlayerLost();            // the game is lost: the boss died or the van was wrecked
 
     ~PlayerController() override;
 
@@ -97,11 +104,13 @@ private:
     void showCharacter(bool shown);
     void setBool(const char* name, bool value);
 
-    // Calls into the boss's combat and guidance arrow, which come with their own change.
-    void HandleArrowDirection() {}                          // SEAM(combat): points or hides the arrow
-    eng::Ref<GM_Controller> FindClosestTarget() { return {}; }   // SEAM(combat): the nearest rival in reach
-    void engagedStep() {}                                   // SEAM(combat): aim at _target and fire
-    void startCalmDown() {}                                 // SEAM(combat): _setUnAggresive = setUnAggresive()
+    // The boss's combat and guidance arrow.
+    void HandleArrowDirection();
+    void engagedStep();
+    void startCalmDown();
+    eng::Routine setUnAggresive();
+    eng::Routine setStop();
+    void recordOutcome(const char* event);
 
     // Calls into parts of the game that other subsystems own; each does nothing until its owner exists.
     void setVanRiding() {}                 // SEAM(VanController): van state OnRiding, it walks the boss in
@@ -109,11 +118,12 @@ private:
     void setVanWaiting() {}                // SEAM(VanController): van state waiting
     void turnOnVanRouteLine() {}           // SEAM(VanController): van.TurnOnArrow()
     void showVanHealthBar(bool) {}         // SEAM(VanController): the van's health bar object
-    void showOwnHealthBar(bool) {}         // SEAM(GM_Controller): controller.healthBar's object
+    void showOwnHealthBar(bool shown);
+    void alertCrew() {}                    // SEAM(VanController): VanController::instance->AlertCrew()
     void pointVanAtCurrentSite() {}        // SEAM(VanController, AI_Manager): van.arrowTarget = first site's CarPlacement
     bool policeChaseIsOn() { return false; }   // SEAM(PlayerCanvas): ChasingStars active
     void sendPoliceAfterVan() {}           // SEAM(NewTrafficCarManager, PoliceController): nearest point, SetTarget
     void setMansionWalkIn(bool) {}         // SEAM(MansionManager): GettingPlayerInside
-    void switchOnAwaitedSiteGang() {}      // SEAM(AI_Manager): awaitingNewObjective -> first site's gang TurnOn()
+    void switchOnAwaitedSiteGang();
     void chooseArrowTarget() {}            // SEAM(ObjectivesPanelManager): CheckArrow()
 };

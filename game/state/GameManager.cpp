@@ -9,6 +9,7 @@
 #include "engine/services/Haptics.hpp"
 #include "engine/services/Screen.hpp"
 #include "engine/tween/Tweens.hpp"
+#include "game/player/PlayerController.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/SaveManager.hpp"
 
@@ -230,8 +231,9 @@ void GameManager::updateCurrencyText() {
     if (MainCanvas::instance) MainCanvas::instance->UpdateCurrencyText();
 }
 
-// SEAM(PlayerController): PlayerController::instance->playerWon(); once the boss exists.
-void GameManager::playerWon() {}
+void GameManager::playerWon() {
+    if (PlayerController::instance) PlayerController::instance->playerWon();
+}
 
 void GameManager::killAllTweens() { world().service<eng::Tweens>().killAll(); }
 

@@ -45,6 +45,7 @@ struct ShippedRig : ::testing::Test {
         auto content = eng::Content::fromFiles({{"project.json", projectFile()},
                                                 {"scenes/TestRig.json", scene},
                                                 {"templates/Boss.json", contentFile("templates/Boss.json")},
+                                                {"templates/HealthBar.json", contentFile("templates/HealthBar.json")},
                                                 {"templates/CameraRig.json", contentFile("templates/CameraRig.json")}});
         world = std::make_unique<eng::World>(eng::WorldConfig{1, content});
         world->service<eng::Storage>().setDataDir(dir.path());
