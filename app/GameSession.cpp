@@ -10,6 +10,7 @@
 #include "engine/services/Haptics.hpp"
 #include "engine/services/Screen.hpp"
 #include "engine/services/Storage.hpp"
+#include "game/state/GameManager.hpp"
 
 namespace {
 double clockSeconds() {
@@ -40,6 +41,11 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
         error = "bad level data: project.json names no first scene (\"firstScene\")";
         return nullptr;
     }
+    const std::string scene = options.scene.empty() ? s->content_->firstScene() : options.scene;
+    if (!s->content_->scene(scene)) {
+        error = "bad arguments: --scene " + scene + ": the level data has no such scene";
+        return nullptr;
+    }
     if (!options.inputScript.empty()) {
         try {
             s->script_ = InputScript::load(options.inputScript);
@@ -61,7 +67,9 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
     // The window replaces this with a game-controller rumble when it opens.
     s->world_->service<eng::Haptics>().setBackend(std::make_shared<eng::SilentHaptics>());
     s->world_->service<eng::Screen>().setSize(options.screenWidth, options.screenHeight);
-    s->world_->loadSceneNow(s->content_->firstScene());
+    s->world_->loadSceneNow(scene);
+    // Before the first frame, when the level's start hooks read it.
+    if (options.capture && GameManager::instance) GameManager::instance->isCapturing = true;
     return s;
 }
 

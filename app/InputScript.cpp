@@ -12,6 +12,20 @@ namespace {
 
 using json = nlohmann::json;
 
+// {"t":1.0,"mouse":"move","x":120,"y":300}: the mouse pointer moves, no button involved.
+InputScript::Event parseMouse(const json& j, InputScript::Event e) {
+    if (!j["mouse"].is_string() || j["mouse"].get<std::string>() != "move")
+        throw std::runtime_error("\"mouse\" is \"move\"");
+    if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
+        throw std::runtime_error("a mouse event needs numbers \"x\" and \"y\"");
+    for (const auto& [k, v] : j.items())
+        if (k != "t" && k != "mouse" && k != "x" && k != "y") throw std::runtime_error("unknown key \"" + k + "\" in a mouse event");
+    e.kind = InputScript::Event::Mouse;
+    e.phase = InputScript::Event::Move;
+    e.position = {j["x"].get<float>(), j["y"].get<float>()};
+    return e;
+}
+
 InputScript::Event parseLine(const json& j) {
     if (!j.is_object()) throw std::runtime_error("expected an object");
     InputScript::Event e;
@@ -20,7 +34,10 @@ InputScript::Event parseLine(const json& j) {
     e.t = j["t"].get<double>();
     const bool isFinger = j.contains("finger");
     const bool isKey = j.contains("key");
-    if (isFinger == isKey) throw std::runtime_error("an event has either \"finger\" or \"key\"");
+    const bool isMouse = j.contains("mouse");
+    if (int(isFinger) + int(isKey) + int(isMouse) != 1)
+        throw std::runtime_error("an event has one of \"finger\", \"key\" or \"mouse\"");
+    if (isMouse) return parseMouse(j, e);
     const std::string phase = j.contains("phase") && j["phase"].is_string() ? j["phase"].get<std::string>() : "";
     if (j.contains("phase") && !j["phase"].is_string()) throw std::runtime_error("\"phase\" must be a text");
     if (isFinger) {
@@ -87,7 +104,9 @@ void InputScript::feed(eng::Input& input, double now) {
     pendingKeyUps_.clear();
     while (next_ < events_.size() && events_[next_].t <= now + 1e-9) {
         const Event& e = events_[next_++];
-        if (e.kind == Event::Finger) {
+        if (e.kind == Event::Mouse) {
+            input.mouseMove(e.position);
+        } else if (e.kind == Event::Finger) {
             if (e.phase == Event::Down) input.fingerDown(e.finger, e.position);
             else if (e.phase == Event::Move) input.fingerMove(e.finger, e.position);
             else input.fingerUp(e.finger, e.position);

@@ -11,12 +11,13 @@ namespace eng { class Input; }
 //   {"t":0.5,"finger":0,"phase":"down","x":360,"y":900}     phases: down, move, up
 //   {"t":1.0,"key":"M"}                                     a press: down this frame, up the next
 //   {"t":1.0,"key":"Z","phase":"down"}                      or "up"
+//   {"t":1.5,"mouse":"move","x":120,"y":300}                the mouse pointer, no button
 // x and y are pixels of the logical screen, origin top-left, y downward. Blank lines are skipped.
 class InputScript {
 public:
     struct Event {
         double t = 0;
-        enum Kind { Finger, Key } kind = Finger;
+        enum Kind { Finger, Key, Mouse } kind = Finger;
         int finger = 0;
         enum Phase { Down, Move, Up, Press } phase = Down;
         glm::vec2 position{0};

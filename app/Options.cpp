@@ -24,6 +24,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshotFile, "Render, write a PNG of the last frame and exit");
     app.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
+    app.add_option("--scene", o.scene, "Start in this scene of the level data instead of the first (e.g. Viewer)");
+    app.add_flag("--capture", o.capture, "Switch on the capture keys for recording clips");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

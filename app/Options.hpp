@@ -15,6 +15,8 @@ struct Options {
     std::string inputScript;
     std::string screenshotFile;
     int frames = 0;                // with --screenshot: frames to render first
+    std::string scene;             // empty: the level data's first scene
+    bool capture = false;          // switch on the capture tool (GameManager.isCapturing)
 };
 
 // Parses the command line. Returns the options, or nothing after printing help (exitCode 0) or an

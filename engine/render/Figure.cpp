@@ -17,10 +17,14 @@ void Figure::onLateFrame() {
         diedAt_ = world().time().time;
     }
     if (a->consumeTrigger("reset")) dead_ = false;
+    if (a->consumeTrigger("damage")) {
+        hurt_ = true;
+        hurtAt_ = world().time().time;
+    }
 }
 
 void Figure::onDisable() {
-    if (!isGhost()) dead_ = false;   // a body seen through a ghosted wall stays lying
+    if (!isGhost()) dead_ = hurt_ = false;   // a body seen through a ghosted wall stays lying
 }
 
 } // namespace eng

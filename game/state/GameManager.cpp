@@ -239,6 +239,7 @@ void GameManager::killAllTweens() { world().service<eng::Tweens>().killAll(); }
 
 GETAWAY_COMPONENT(GameManager,
     field("isTesting", &GameManager::isTesting),
+    field("isCapturing", &GameManager::isCapturing),
     field("saveDisabled", &GameManager::saveDisabled),
     field("isShowingFPS", &GameManager::isShowingFPS),
     field("targetResolution", &GameManager::targetResolution),

@@ -21,6 +21,9 @@ public:
     static GameManager* instance;
 
     bool isTesting = false;
+    // Switches on the capture tool for recording clips (RecordingController); off for players.
+    // Set in level data or with the program's --capture flag, and read when a level starts.
+    bool isCapturing = false;
     bool saveDisabled = false;
     bool isShowingFPS = false;
     int targetResolution = 720;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <functional>
 
 #include "app/window/FigureModel.hpp"
 #include "app/window/ParticleModel.hpp"
+#include "engine/animation/Animator.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
 
@@ -49,8 +52,80 @@ TEST(WindowFigure, OnlyAMovingFigureChangesWithTime) {
     walking.walk = true;
     EXPECT_NE(legsAt(walking, 0), legsAt(walking, 0.15f));
     PoseInputs aiming;
-    aiming.aggressive = true;
+    aiming.aim = 1;
     EXPECT_NE(buildFigure(f, aiming, 0)[5].local, buildFigure(f, {}, 0)[5].local) << "the gun arm comes up";
+}
+
+// A character posed by its animator, as the renderer reads it `seconds` after the parameters are set.
+struct PosedFigure {
+    explicit PosedFigure(const std::function<void(eng::Animator&)>& set, float seconds = 0.05f) {
+        content = eng::Content::fromFiles({{"scenes/Test.json", R"({"objects": [
+          {"name": "Model", "components": [{"type": "Animator"}, {"type": "Figure"}]}]})"}});
+        w = std::make_unique<eng::World>(eng::WorldConfig{1, content});
+        w->loadSceneNow("Test");
+        w->frame(1.0f / 60);
+        set(*w->findObject("Model")->getComponent<eng::Animator>());
+        for (float t = 0; t < seconds; t += 1.0f / 60) w->frame(1.0f / 60);
+    }
+    // The figure's parts at a moment of the walk cycle and the shots (6 a second: a kick at 1/24 s).
+    std::vector<FigurePart> parts(float time = 1.0f / 24) const {
+        const auto& figure = *w->findObject("Model")->getComponent<eng::Figure>();
+        return buildFigure(figure, readPose(figure, w->time().time), time);
+    }
+    std::shared_ptr<const eng::Content> content;
+    std::unique_ptr<eng::World> w;
+};
+
+bool samePose(const std::vector<FigurePart>& a, const std::vector<FigurePart>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (std::abs(a[i].local[c][r] - b[i].local[c][r]) > 1e-3f) return false;
+    return true;
+}
+
+// Every parameter the viewer's buttons set shows: each pose differs from the one it is compared with.
+TEST(WindowFigure, EachAnimationParameterChangesThePose) {
+    using Set = std::function<void(eng::Animator&)>;
+    const Set none = [](eng::Animator&) {};
+    const Set aim = [](eng::Animator& a) { a.setLayerWeight(1, 1); };
+    const Set hurt = [](eng::Animator& a) { a.setLayerWeight(2, 1); };
+    struct Case {
+        const char* name;
+        Set set, against;
+    };
+    const Case cases[] = {
+        {"walk", [](eng::Animator& a) { a.setBool("walk", true); }, none},
+        {"run", [](eng::Animator& a) { a.setBool("run", true); }, [](eng::Animator& a) { a.setBool("walk", true); }},
+        {"sprint", [](eng::Animator& a) { a.setBool("sprint", true); }, [](eng::Animator& a) { a.setBool("run", true); }},
+        {"aim weight", aim, none},
+        {"aim up", [](eng::Animator& a) { a.setLayerWeight(1, 1); a.setFloat("aim_vertical", 0.8f); }, aim},
+        {"aim right", [](eng::Animator& a) { a.setLayerWeight(1, 1); a.setFloat("aim_horizontal", 0.8f); }, aim},
+        {"aggressive", [](eng::Animator& a) { a.setBool("aggressive", true); }, none},
+        {"fire", [](eng::Animator& a) { a.setLayerWeight(3, 1); }, none},
+        {"damage layer", hurt, none},
+        {"hit from the left", [](eng::Animator& a) { a.setLayerWeight(2, 1); a.setFloat("hit_angle", -1); },
+         [](eng::Animator& a) { a.setLayerWeight(2, 1); a.setFloat("hit_angle", 1); }},
+        {"damage trigger", [](eng::Animator& a) { a.setTrigger("damage"); }, none},
+        {"death", [](eng::Animator& a) { a.setTrigger("death"); }, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(samePose(PosedFigure(c.set, 0.2f).parts(), PosedFigure(c.against, 0.2f).parts()));
+    }
+}
+
+TEST(WindowFigure, ShotsFlashAtTheMuzzleAndAHitTriggerIsOneFlinch) {
+    const auto firing = [](eng::Animator& a) { a.setLayerWeight(3, 1); };
+    const std::size_t standing = PosedFigure([](eng::Animator&) {}).parts().size();
+    EXPECT_EQ(PosedFigure(firing).parts(1.0f / 24).size(), standing + 1) << "the flash at the top of a kick";
+    EXPECT_EQ(PosedFigure(firing).parts(0.125f).size(), standing) << "none between shots";
+
+    const auto hit = [](eng::Animator& a) { a.setTrigger("damage"); };
+    const PosedFigure flinching(hit, 0.2f);
+    EXPECT_FALSE(flinching.w->findObject("Model")->getComponent<eng::Animator>()->isTriggerSet("damage")) << "consumed";
+    EXPECT_TRUE(samePose(PosedFigure(hit, 0.6f).parts(), PosedFigure([](eng::Animator&) {}).parts())) << "over by 0.45 s";
 }
 
 const char* kScene = R"({"objects": [
