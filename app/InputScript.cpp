@@ -36,7 +36,7 @@ InputScript::Event parseLine(const json& j) {
     const bool isKey = j.contains("key");
     const bool isMouse = j.contains("mouse");
     if (int(isFinger) + int(isKey) + int(isMouse) != 1)
-        throw std::runtime_error("an event has one of \"finger\", \"key\" or \"mouse\"");
+        throw std::runtime_error("an event has either \"finger\", \"key\" or \"mouse\"");
     if (isMouse) return parseMouse(j, e);
     const std::string phase = j.contains("phase") && j["phase"].is_string() ? j["phase"].get<std::string>() : "";
     if (j.contains("phase") && !j["phase"].is_string()) throw std::runtime_error("\"phase\" must be a text");

@@ -60,6 +60,9 @@ TEST(InputScript, MalformedLineNamesItsLineNumber) {
         {R"({"t":1,"finger":0,"key":"M"})", "either"},
         {R"({"t":1,"key":"M","phase":"press"})", "down or up"},
         {R"({"t":1,"key":"M","when":2})", "unknown key \"when\""},
+        {R"({"t":1,"mouse":"click","x":1,"y":2})", "\"mouse\" is \"move\""},
+        {R"({"t":1,"mouse":"move","y":2})", "\"x\" and \"y\""},
+        {R"({"t":1,"mouse":"move","x":1,"y":2,"finger":0})", "either"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);
@@ -86,6 +89,7 @@ TEST_F(ScriptedSession, FeedsEventsInTheFrameTheirTimeComes) {
         std::ofstream out(dir / "script.jsonl");
         out << R"({"t":0.5,"finger":0,"phase":"down","x":360,"y":900})" "\n"
             << R"({"t":0.75,"finger":0,"phase":"move","x":300,"y":800})" "\n"
+            << R"({"t":0.75,"mouse":"move","x":100,"y":200})" "\n"
             << R"({"t":1.0,"key":"M"})" "\n"
             << R"({"t":1.0,"finger":0,"phase":"up","x":300,"y":800})" "\n"
             << R"({"t":1.0,"key":"Z","phase":"down"})" "\n";
@@ -101,7 +105,7 @@ TEST_F(ScriptedSession, FeedsEventsInTheFrameTheirTimeComes) {
     auto& in = session->world().service<eng::Input>();
 
     // At 60 frames a second, t = 0.5 s is frame 30, 0.75 s frame 45 and 1 s frame 60.
-    int began = 0, moved = 0, ended = 0, pressed = 0, released = 0;
+    int began = 0, moved = 0, ended = 0, pressed = 0, released = 0, pointed = 0;
     for (int frame = 1; frame <= 70; ++frame) {
         session->frame(1.0f / 60);
         if (const eng::Finger* f = in.finger(0)) {
@@ -113,11 +117,13 @@ TEST_F(ScriptedSession, FeedsEventsInTheFrameTheirTimeComes) {
                 EXPECT_EQ(f->startPosition, glm::vec2(360, 900));
             }
         }
+        if (!pointed && in.mousePosition() == glm::vec2(100, 200)) pointed = frame;
         if (in.getKeyDown("M")) pressed = frame;
         if (in.getKeyUp("M")) released = frame;
     }
     EXPECT_EQ(began, 30);
     EXPECT_EQ(moved, 45);
+    EXPECT_EQ(pointed, 45) << "the mouse pointer, on its own";
     EXPECT_EQ(ended, 60);
     EXPECT_EQ(pressed, 60);
     EXPECT_EQ(released, 61) << "a press is down for one frame";

@@ -23,7 +23,7 @@ std::optional<Options> parse(std::vector<std::string> args, int& exitCode, std::
 TEST(Options, ReadsEveryFlag) {
     int code = -1;
     const auto o = parse({"--headless", "--seconds", "2.5", "--content", ".", "--data-dir", "/tmp/gd", "--seed", "42",
-                          "--screen", "640x960", "--report", "r.json"},
+                          "--screen", "640x960", "--report", "r.json", "--scene", "Viewer", "--capture"},
                          code);
     ASSERT_TRUE(o);
     EXPECT_EQ(code, 0);
@@ -35,6 +35,8 @@ TEST(Options, ReadsEveryFlag) {
     EXPECT_EQ(o->screenWidth, 640);
     EXPECT_EQ(o->screenHeight, 960);
     EXPECT_EQ(o->reportFile, "r.json");
+    EXPECT_EQ(o->scene, "Viewer");
+    EXPECT_TRUE(o->capture);
 
     const auto defaults = parse({}, code);
     ASSERT_TRUE(defaults);
@@ -42,6 +44,8 @@ TEST(Options, ReadsEveryFlag) {
     EXPECT_EQ(defaults->seed, 1u);
     EXPECT_EQ(defaults->screenWidth, 720);
     EXPECT_EQ(defaults->screenHeight, 1280);
+    EXPECT_EQ(defaults->scene, "") << "the first scene";
+    EXPECT_FALSE(defaults->capture);
 }
 
 TEST(Options, UnknownFlagsAndBadValuesExitWithTwo) {

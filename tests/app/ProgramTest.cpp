@@ -63,6 +63,7 @@ TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
         {"--headless --seconds 1 --content broken", "/objects/0/colour"},
         {"--headless --seconds 1 --input-script bad.jsonl", "bad.jsonl:2:"},
         {"--headless --seconds 1 --screen 0x0", "--screen"},
+        {"--headless --seconds 1 --scene Nowhere", "--scene Nowhere"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

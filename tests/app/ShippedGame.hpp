@@ -23,7 +23,8 @@ public:
         std::ofstream(path) << jsonLines;
         options_.inputScript = path.string();
     }
-    // Starts the first scene; false (with the reason in error()) when the session cannot be made.
+    Options& options() { return options_; }   // before start(): --scene, --capture and the like
+    // Starts the first scene (or the one chosen); false (with the reason in error()) when the session cannot be made.
     bool start() {
         options_.headless = true;
         options_.dataDir = dataDir().string();
