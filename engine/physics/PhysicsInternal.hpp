@@ -26,6 +26,7 @@ enum ObjectKind { kStandaloneCollider = 1, kBodyObject = 2 };
 
 struct ColliderRec {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;   // the collider's, kept at hand for the check every step
     std::uint64_t serial = 0;          // registration order: a stable order for pairs
     BodyRec* body = nullptr;           // the body it moves with, or null when static
     const GameObject* parent = nullptr; // its object's parent when the body was looked up
@@ -40,6 +41,7 @@ struct ColliderRec {
     int builtLayer = 0;
     glm::vec3 placedPos{0};            // the transform last given to `object`
     glm::quat placedRot{1, 0, 0, 0};
+    std::uint64_t seenChange = ~0ull;  // its transform's change count at the last sync
 };
 
 struct BodyRec {
@@ -58,6 +60,7 @@ struct BodyRec {
     unsigned constraints = 0;
     glm::vec3 writtenPos{0};           // the transform as the physics last wrote or read it
     glm::quat writtenRot{1, 0, 0, 0};
+    std::uint64_t seenChange = ~0ull;  // its transform's change count when last written or read
 };
 
 unsigned constraintBits(const Rigidbody& rb);

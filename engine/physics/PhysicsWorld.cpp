@@ -315,27 +315,49 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A body enabled or disabled, or a collider's object moved under another parent: every collider
+    // looks for its body again.
+    void lookUpBodies() {
+        bodiesChanged = false;
+        for (auto& r : colliders) {
+            r->parent = r->collider->gameObject().parent();
+            BodyRec* want = findBody(*r->collider);
+            if (want == r->body) continue;
+            if (r->body && r->inCompound) takeOut(*r->body);
+            r->body = want;
+            r->built = false;
+        }
+    }
+
+    // Brings one collider's Bullet side up to date. Only a collider whose transform changed can have
+    // moved, been scaled or got another parent; for the rest (most of a level, which stands still)
+    // this is a comparison of counts and of the fields. True when it got another parent: the bodies
+    // are looked up again and it is built afresh.
+    bool catchUp(ColliderRec& r) {
+        const std::uint64_t change = r.transform->changeCount();
+        const bool moved = change != r.seenChange;
+        r.seenChange = change;
+        if (moved && r.transform->gameObject().parent() != r.parent) {
+            r.built = false;
+            return true;
+        }
+        const Collider& c = *r.collider;
+        const bool changed = !r.built || c.isTrigger != r.builtTrigger || r.transform->gameObject().layer() != r.builtLayer ||
+                             c.shape() != r.builtShape || (moved && r.transform->lossyScale() != r.builtScale);
+        if (changed) rebuildCollider(r);
+        else if (r.object && moved) follow(r);
+        return false;
+    }
+
     // Brings the Bullet side up to date with the scene: before every step and every query.
     void sync() {
-        // A body enabled or disabled, or a collider's object moved under another parent: look up again.
-        for (auto& r : colliders) bodiesChanged = bodiesChanged || r->collider->gameObject().parent() != r->parent;
-        if (bodiesChanged) {
-            bodiesChanged = false;
-            for (auto& r : colliders) {
-                r->parent = r->collider->gameObject().parent();
-                BodyRec* want = findBody(*r->collider);
-                if (want == r->body) continue;
-                if (r->body && r->inCompound) takeOut(*r->body);
-                r->body = want;
-                r->built = false;
-            }
-        }
-        for (auto& r : colliders) {
-            Collider& c = *r->collider;
-            const bool changed = !r->built || c.isTrigger != r->builtTrigger || c.gameObject().layer() != r->builtLayer ||
-                                 c.shape() != r->builtShape || c.transform().lossyScale() != r->builtScale;
-            if (changed) rebuildCollider(*r);
-            else if (r->object) follow(*r);
+        if (bodiesChanged) lookUpBodies();
+        bool reparented = false;
+        for (auto& r : colliders) reparented = catchUp(*r) || reparented;
+        if (reparented) {
+            lookUpBodies();
+            for (auto& r : colliders)
+                if (!r->built) catchUp(*r);
         }
         for (auto& b : bodies) {
             Rigidbody& rb = *b->rb;
@@ -343,9 +365,12 @@ struct PhysicsWorld::Impl {
             if (b->dirty) rebuildBody(*b);
             else applyProperties(*b);
             const Transform& t = rb.transform();
+            const std::uint64_t change = t.changeCount();
+            const bool moved = change != b->seenChange;
+            b->seenChange = change;
             const glm::vec3 p = t.position();
             const glm::quat q = t.rotation();
-            if (p != b->writtenPos || q != b->writtenRot) {
+            if (moved && (p != b->writtenPos || q != b->writtenRot)) {
                 // Kinematic bodies follow their transform; a dynamic one was teleported by code.
                 b->writtenPos = p;
                 b->writtenRot = q;
@@ -374,6 +399,7 @@ struct PhysicsWorld::Impl {
             t.setRotation(toGlm(w.getRotation()));
             b->writtenPos = t.position();
             b->writtenRot = t.rotation();
+            b->seenChange = t.changeCount();
         }
     }
 
@@ -509,6 +535,7 @@ void PhysicsWorld::add(Collider& c) {
     if (c.rec_) return;
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
+    r->transform = &c.transform();
     r->serial = impl_->nextSerial++;
     r->body = Impl::findBody(c);
     r->parent = c.gameObject().parent();

@@ -47,6 +47,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     else if (attached_) world_.setRoot(this, true);
+    transform_.parentChanged();
     if (keepWorldPlacement) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);

@@ -59,8 +59,47 @@ glm::quat Transform::lookRotation(const glm::vec3& forward, const glm::vec3& up)
     return glm::normalize(glm::quatLookAtLH(f, u));
 }
 
+void Transform::changed() {
+    if (stale_) return;
+    stale_ = true;
+    ++changes_;
+    for (GameObject* child : owner_.children()) child->transform().changed();
+}
+
+void Transform::recompute() const {
+    // The same products, in the same order, as walking up the chain on every call would give.
+    if (const Transform* p = parent()) {
+        p->refresh();
+        world_ = p->world_ * localMatrix();
+        worldPosition_ = glm::vec3(p->world_ * glm::vec4(localPosition_, 1));
+        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+        worldScale_ = p->worldScale_ * localScale_;
+    } else {
+        world_ = localMatrix();
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
+}
+
+void Transform::setLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    changed();
+}
+
+void Transform::setLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    changed();
+}
+
+void Transform::setLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    changed();
+}
+
 glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
-void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = fromEuler(degrees); }
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) { setLocalRotation(fromEuler(degrees)); }
 
 glm::mat4 Transform::localMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
@@ -68,34 +107,14 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::localToWorld() const {
-    const Transform* p = parent();
-    return p ? p->localToWorld() * localMatrix() : localMatrix();
-}
-
-glm::vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
-}
-
-glm::quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
-}
-
-glm::vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
-}
-
 void Transform::setPosition(const glm::vec3& world) {
     const Transform* p = parent();
-    localPosition_ = p ? p->inverseTransformPoint(world) : world;
+    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
 void Transform::setRotation(const glm::quat& world) {
     const Transform* p = parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
@@ -119,14 +138,14 @@ void Transform::translate(const glm::vec3& delta, bool inWorldSpace) {
 void Transform::rotate(const glm::vec3& eulerDegrees, bool inWorldSpace) {
     const glm::quat q = fromEuler(eulerDegrees);
     if (inWorldSpace) setRotation(q * rotation());
-    else localRotation_ = glm::normalize(localRotation_ * q);
+    else setLocalRotation(localRotation_ * q);
 }
 
 void Transform::rotate(const glm::vec3& axis, float degrees, bool inWorldSpace) {
     if (glm::length(axis) < 1e-9f) return;
     const glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
     if (inWorldSpace) setRotation(q * rotation());
-    else localRotation_ = glm::normalize(localRotation_ * q);
+    else setLocalRotation(localRotation_ * q);
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {

@@ -402,4 +402,39 @@ TEST_F(PhysicsQueries, RaycastHitsTheNearestColliderInItsLayerMask) {
     EXPECT_NEAR(physics().raycast({0, 0, 0}, {0, 0, 1}, 100, 1u << 1)->distance, 19.0f, 1e-3f);
 }
 
+// A static collider is checked by its transform's change count: whatever moves it (an ancestor, a new
+// parent, a scale) must still reach the physics at the next query.
+TEST_F(PhysicsQueries, AStaticColliderFollowsEveryChangeOfItsPlacementUpTheTree) {
+    eng::GameObject* block = world.createObject("Block");
+    eng::GameObject* building = world.createObject("Building", block);
+    eng::GameObject* wall = box("Wall", {0, 0, 5}, {2, 2, 2}, false);
+    wall->setParent(building);
+    eng::GameObject* other = world.createObject("Other");
+    other->transform().setPosition({0, 0, 30});
+    auto distance = [&] {
+        auto hit = physics().raycast({0, 0, 0}, {0, 0, 1}, 100);
+        return hit ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), 4.0f, 1e-3f);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float distance;
+    };
+    const Case cases[] = {
+        {"the block moves", [&] { block->transform().setPosition({0, 0, 3}); }, 7},
+        {"the building turns half round", [&] { building->transform().setLocalEulerAngles({0, 180, 0}); }, -1},
+        {"the building turns back", [&] { building->transform().setLocalEulerAngles({0, 0, 0}); }, 7},
+        {"the wall grows", [&] { wall->transform().setLocalScale({1, 1, 3}); }, 5},
+        {"the wall goes under another parent, keeping its local placement",
+         [&] { wall->setParent(other, false); }, 32},
+        {"its new parent moves", [&] { other->transform().setPosition({0, 0, 10}); }, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_NEAR(distance(), c.distance, 1e-3f);
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/GameObject.hpp"
@@ -158,6 +160,46 @@ TEST(TransformEuler, SetForwardAndLookAtTurnTheForwardAxis) {
     t.lookAt({0, 3, 4});
     expectNear(t.forward(), {0, 0.6f, 0.8f});
     EXPECT_GT(t.up().y, 0.0f);
+}
+
+// The world placement is kept between changes: every change up the chain must reach it, and the
+// change count must grow exactly for the transforms whose placement it touched.
+TEST_F(Transforms, KeptWorldPlacementFollowsEveryChangeUpTheChainAndCountsIt) {
+    eng::GameObject* grandchild = w.createObject("Grandchild", child);
+    eng::GameObject* other = w.createObject("Other");
+    child->transform().setLocalPosition({1, 0, 0});
+    grandchild->transform().setLocalPosition({0, 0, 1});
+    // What walking up the chain gives, computed afresh.
+    auto expected = [](const eng::GameObject* o) {
+        glm::mat4 m(1);
+        for (; o; o = o->parent()) m = o->transform().localMatrix() * m;
+        return glm::vec3(m[3]);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool childChanges, grandchildChanges;
+    };
+    const Case cases[] = {
+        {"the parent moves", [&] { parent->transform().setPosition({5, 0, 0}); }, true, true},
+        {"the parent turns", [&] { parent->transform().rotate(glm::vec3(0, 1, 0), 30.0f); }, true, true},
+        {"the parent is scaled", [&] { parent->transform().setLocalScale({1, 3, 1}); }, true, true},
+        {"the grandchild moves", [&] { grandchild->transform().translate({0, 1, 0}); }, false, true},
+        {"the child goes under another object", [&] { child->setParent(other); }, true, true},
+        {"the old parent moves", [&] { parent->transform().setPosition({-5, 0, 0}); }, false, false},
+        {"the new parent moves", [&] { other->transform().setPosition({0, 7, 0}); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t childBefore = child->transform().changeCount();
+        const std::uint64_t grandchildBefore = grandchild->transform().changeCount();
+        c.change();
+        EXPECT_EQ(child->transform().changeCount() != childBefore, c.childChanges);
+        EXPECT_EQ(grandchild->transform().changeCount() != grandchildBefore, c.grandchildChanges);
+        expectNear(child->transform().position(), expected(child));
+        expectNear(grandchild->transform().position(), expected(grandchild));
+        expectNear(glm::vec3(grandchild->transform().localToWorld()[3]), expected(grandchild));
+    }
 }
 
 } // namespace
