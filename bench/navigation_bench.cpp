@@ -1,12 +1,15 @@
-// Navigation: building the mesh of a town when a level loads, and one crowd update per frame.
+// Navigation: building the mesh of a town when a level loads (or reading it back from the data
+// directory), and one crowd update per frame.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "engine/navigation/NavMesh.hpp"
 #include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/navigation/NavMeshSource.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/Storage.hpp"
 
 namespace {
 
@@ -51,6 +54,25 @@ void BM_BuildTownNavMesh(benchmark::State& state) {
     state.counters["polygons"] = double(nav.polygonCount());
 }
 BENCHMARK(BM_BuildTownNavMesh)->Arg(30)->Arg(40)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The same town's mesh read back from a data directory, as every start after the first does.
+void BM_LoadTownNavMesh(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "getaway-navigation-bench";
+    std::filesystem::remove_all(dir);
+    eng::World w;
+    w.service<eng::Storage>().setDataDir(dir);
+    buildTown(w);
+    auto& nav = w.service<eng::NavMesh>();
+    nav.build();   // builds and keeps the mesh
+    for (auto _ : state) {
+        const bool ok = nav.build();
+        benchmark::DoNotOptimize(ok);
+    }
+    if (!nav.loadedFromCache()) state.SkipWithError("the mesh was not read back");
+    state.counters["polygons"] = double(nav.polygonCount());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadTownNavMesh)->Unit(benchmark::kMillisecond);
 
 // One crowd update (what the world does once a frame after the frame hooks) with the agents all
 // walking to random places on the streets; an agent that arrives is sent on somewhere else.

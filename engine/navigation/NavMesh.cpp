@@ -8,10 +8,12 @@
 #include <Recast.h>
 
 #include "engine/navigation/NavMeshAgent.hpp"
+#include "engine/navigation/NavMeshCache.hpp"
 #include "engine/navigation/NavMeshSource.hpp"
 #include "engine/navigation/NavigationInternal.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/services/Storage.hpp"
 
 namespace eng {
 
@@ -219,6 +221,115 @@ unsigned char* buildTile(const Geometry& g, const rcConfig& cfg, const NavMeshBu
     return data;
 }
 
+// The boxes of every source, as triangles for Recast and footprints of the obstacles.
+Geometry gather(const std::vector<NavMeshSource*>& sources, const NavMeshBuildSettings& s) {
+    Geometry g;
+    for (NavMeshSource* src : sources) addBoxesOf(*src, g.boxes);
+    for (const Box& b : g.boxes) {
+        const std::size_t firstTri = g.tris.size() / 3;
+        appendTriangles(b, g.verts, g.tris, b.walkable);
+        g.areas.resize(g.tris.size() / 3, RC_NULL_AREA);
+        if (b.walkable)
+            rcMarkWalkableTriangles(nullptr, s.agentSlope, g.verts.data(), int(g.verts.size() / 3), g.tris.data() + firstTri * 3,
+                                    int(g.tris.size() / 3 - firstTri), g.areas.data() + firstTri);
+    }
+    for (std::size_t t = 0; t < g.tris.size() / 3; ++t) {
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &g.verts[std::size_t(g.tris[3 * t + std::size_t(k)]) * 3];
+            lo = glm::min(lo, glm::vec3(v[0], v[1], v[2]));
+            hi = glm::max(hi, glm::vec3(v[0], v[1], v[2]));
+        }
+        g.triBounds.push_back({lo, hi});
+    }
+    for (const Box& b : g.boxes) {
+        Obstacle o;
+        if (b.walkable) continue;
+        o.polygon = footprint(b, o.ymin, o.ymax);
+        o.ymin -= s.agentClimb;
+        for (std::size_t i = 0; i < o.polygon.size(); i += 3) {
+            o.lo = glm::min(o.lo, glm::vec2(o.polygon[i], o.polygon[i + 2]));
+            o.hi = glm::max(o.hi, glm::vec2(o.polygon[i], o.polygon[i + 2]));
+        }
+        if (o.polygon.size() >= 9) g.obstacles.push_back(std::move(o));
+    }
+    return g;
+}
+
+// Everything the build reads: the triangles with their areas, the obstacles, the settings that
+// shape the mesh, and the version of Detour's tile data.
+std::uint64_t cacheKey(const Geometry& g, const NavMeshBuildSettings& s) {
+    NavMeshCache::Key k;
+    k.add(DT_NAVMESH_VERSION);
+    k.add(kTileCells);
+    for (float f : {s.agentRadius, s.agentHeight, s.agentClimb, s.agentSlope, s.cellSize, s.cellHeight, s.minRegionArea}) k.add(f);
+    k.add(g.verts);
+    k.add(g.tris);
+    k.add(g.areas);
+    for (const Obstacle& o : g.obstacles) {
+        k.add(o.polygon);
+        k.add(o.ymin);
+        k.add(o.ymax);
+    }
+    return k.value();
+}
+
+// The mesh of the geometry, tile by tile, or null when it cannot be made.
+dtNavMesh* buildMesh(const Geometry& g, const NavMeshBuildSettings& s) {
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = int(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = int(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
+    cfg.mergeRegionArea = int(20.0f / (cfg.cs * cfg.cs));
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
+    cfg.detailSampleMaxError = cfg.ch;
+    cfg.tileSize = kTileCells;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.height = cfg.tileSize + 2 * cfg.borderSize;
+    rcCalcBounds(g.verts.data(), int(g.verts.size() / 3), cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += s.agentHeight;
+    // Heights on the grid come out exact when the grid starts at a multiple of the cell height.
+    cfg.bmin[1] = std::floor(cfg.bmin[1] / cfg.ch) * cfg.ch - cfg.ch;
+    int gw = 0, gh = 0;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
+    const int tw = (gw + kTileCells - 1) / kTileCells, th = (gh + kTileCells - 1) / kTileCells;
+    const float tileWorld = float(kTileCells) * cfg.cs;
+
+    int tileBits = 1;
+    while ((1 << tileBits) < tw * th) ++tileBits;
+    if (tileBits > 14) return nullptr;   // a level this large needs a coarser grain
+    dtNavMeshParams np{};
+    rcVcopy(np.orig, cfg.bmin);
+    np.tileWidth = np.tileHeight = tileWorld;
+    np.maxTiles = 1 << tileBits;
+    np.maxPolys = 1 << (22 - tileBits);
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(&np))) {
+        dtFreeNavMesh(mesh);
+        return nullptr;
+    }
+    for (int ty = 0; ty < th; ++ty)
+        for (int tx = 0; tx < tw; ++tx) {
+            rcConfig tc = cfg;
+            tc.bmin[0] = cfg.bmin[0] + float(tx) * tileWorld - float(cfg.borderSize) * cfg.cs;
+            tc.bmin[2] = cfg.bmin[2] + float(ty) * tileWorld - float(cfg.borderSize) * cfg.cs;
+            tc.bmax[0] = cfg.bmin[0] + float(tx + 1) * tileWorld + float(cfg.borderSize) * cfg.cs;
+            tc.bmax[2] = cfg.bmin[2] + float(ty + 1) * tileWorld + float(cfg.borderSize) * cfg.cs;
+            int size = 0;
+            unsigned char* data = buildTile(g, tc, s, tx, ty, size);
+            if (!data) continue;
+            if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+        }
+    return mesh;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Impl
@@ -346,95 +457,28 @@ void NavMesh::clear() { impl_->release(); }
 bool NavMesh::build(const NavMeshBuildSettings& s) {
     impl_->release();
     impl_->settings = s;
-
-    Geometry g;
-    for (NavMeshSource* src : impl_->sources) addBoxesOf(*src, g.boxes);
+    impl_->cached = false;
+    const Geometry g = gather(impl_->sources, s);
     if (std::none_of(g.boxes.begin(), g.boxes.end(), [](const Box& b) { return b.walkable; })) return false;
-    for (const Box& b : g.boxes) {
-        const std::size_t firstTri = g.tris.size() / 3;
-        appendTriangles(b, g.verts, g.tris, b.walkable);
-        g.areas.resize(g.tris.size() / 3, RC_NULL_AREA);
-        if (b.walkable)
-            rcMarkWalkableTriangles(nullptr, s.agentSlope, g.verts.data(), int(g.verts.size() / 3), g.tris.data() + firstTri * 3,
-                                    int(g.tris.size() / 3 - firstTri), g.areas.data() + firstTri);
-    }
-    for (std::size_t t = 0; t < g.tris.size() / 3; ++t) {
-        glm::vec3 lo(1e30f), hi(-1e30f);
-        for (int k = 0; k < 3; ++k) {
-            const float* v = &g.verts[std::size_t(g.tris[3 * t + std::size_t(k)]) * 3];
-            lo = glm::min(lo, glm::vec3(v[0], v[1], v[2]));
-            hi = glm::max(hi, glm::vec3(v[0], v[1], v[2]));
-        }
-        g.triBounds.push_back({lo, hi});
-    }
-    for (const Box& b : g.boxes) {
-        Obstacle o;
-        if (b.walkable) continue;
-        o.polygon = footprint(b, o.ymin, o.ymax);
-        o.ymin -= s.agentClimb;
-        for (std::size_t i = 0; i < o.polygon.size(); i += 3) {
-            o.lo = glm::min(o.lo, glm::vec2(o.polygon[i], o.polygon[i + 2]));
-            o.hi = glm::max(o.hi, glm::vec2(o.polygon[i], o.polygon[i + 2]));
-        }
-        if (o.polygon.size() >= 9) g.obstacles.push_back(std::move(o));
-    }
+    impl_->key = cacheKey(g, s);
 
-    rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentSlope;
-    cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = int(std::floor(s.agentClimb / cfg.ch));
-    cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = int(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
-    cfg.mergeRegionArea = int(20.0f / (cfg.cs * cfg.cs));
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.0f;
-    cfg.detailSampleMaxError = cfg.ch;
-    cfg.tileSize = kTileCells;
-    cfg.borderSize = cfg.walkableRadius + 3;
-    cfg.width = cfg.height = cfg.tileSize + 2 * cfg.borderSize;
-    rcCalcBounds(g.verts.data(), int(g.verts.size() / 3), cfg.bmin, cfg.bmax);
-    cfg.bmax[1] += s.agentHeight;
-    // Heights on the grid come out exact when the grid starts at a multiple of the cell height.
-    cfg.bmin[1] = std::floor(cfg.bmin[1] / cfg.ch) * cfg.ch - cfg.ch;
-    int gw = 0, gh = 0;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
-    const int tw = (gw + kTileCells - 1) / kTileCells, th = (gh + kTileCells - 1) / kTileCells;
-    const float tileWorld = float(kTileCells) * cfg.cs;
-
-    int tileBits = 1;
-    while ((1 << tileBits) < tw * th) ++tileBits;
-    if (tileBits > 14) return false;   // a level this large needs a coarser grain
-    dtNavMeshParams np{};
-    rcVcopy(np.orig, cfg.bmin);
-    np.tileWidth = np.tileHeight = tileWorld;
-    np.maxTiles = 1 << tileBits;
-    np.maxPolys = 1 << (22 - tileBits);
-    impl_->mesh = dtAllocNavMesh();
-    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(&np))) {
+    Storage* storage = world_.findService<Storage>();
+    const bool cacheable = storage && storage->hasDataDir();
+    const std::string file = NavMeshCache::fileName(impl_->key);
+    if (cacheable)
+        if (auto bytes = storage->read(file)) impl_->mesh = NavMeshCache::read(*bytes, impl_->key);
+    impl_->cached = impl_->mesh != nullptr;
+    if (!impl_->mesh) impl_->mesh = buildMesh(g, s);
+    if (!impl_->mesh || polygonCount() == 0) {
         impl_->release();
         return false;
     }
-    for (int ty = 0; ty < th; ++ty)
-        for (int tx = 0; tx < tw; ++tx) {
-            rcConfig tc = cfg;
-            tc.bmin[0] = cfg.bmin[0] + float(tx) * tileWorld - float(cfg.borderSize) * cfg.cs;
-            tc.bmin[2] = cfg.bmin[2] + float(ty) * tileWorld - float(cfg.borderSize) * cfg.cs;
-            tc.bmax[0] = cfg.bmin[0] + float(tx + 1) * tileWorld + float(cfg.borderSize) * cfg.cs;
-            tc.bmax[2] = cfg.bmin[2] + float(ty + 1) * tileWorld + float(cfg.borderSize) * cfg.cs;
-            int size = 0;
-            unsigned char* data = buildTile(g, tc, s, tx, ty, size);
-            if (!data) continue;
-            if (dtStatusFailed(impl_->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
-        }
-    if (polygonCount() == 0) {
-        impl_->release();
-        return false;
-    }
+    // A cache that cannot be written costs the next start a build, nothing more.
+    if (cacheable && !impl_->cached) storage->write(file, NavMeshCache::write(*impl_->mesh, impl_->key));
+    return start(s);
+}
 
+bool NavMesh::start(const NavMeshBuildSettings& s) {
     impl_->query = dtAllocNavMeshQuery();
     impl_->crowd = dtAllocCrowd();
     if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096)) || !impl_->crowd ||
@@ -461,6 +505,10 @@ bool NavMesh::build(const NavMeshBuildSettings& s) {
     for (NavMeshAgent* a : impl_->agents) impl_->place(*a);
     return true;
 }
+
+bool NavMesh::loadedFromCache() const { return impl_->mesh && impl_->cached; }
+
+std::string NavMesh::toBytes() const { return impl_->mesh ? NavMeshCache::write(*impl_->mesh, impl_->key) : std::string(); }
 
 bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const {
     path.corners.clear();

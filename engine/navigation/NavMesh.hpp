@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -50,7 +51,14 @@ public:
 
     // Builds the mesh anew; false (and no mesh) when the sources give no walkable ground. Agents
     // are placed on the new mesh where their transforms are and keep their destinations.
+    //
+    // With a data directory (Storage) the mesh is kept there, keyed by a hash of the sources'
+    // geometry and the settings: a later build from the same inputs reads it back instead of
+    // building, and any other inputs build afresh. An unreadable or damaged file is built over.
     bool build(const NavMeshBuildSettings& settings = {});
+    bool loadedFromCache() const;   // the current mesh was read from the data directory
+    // The current mesh as the data directory keeps it (empty without a mesh): equal bytes, equal mesh.
+    std::string toBytes() const;
     void clear();
     bool isBuilt() const;
     const NavMeshBuildSettings& settings() const;
@@ -77,6 +85,7 @@ private:
     void remove(NavMeshAgent& a);
     void add(NavMeshSource& s);
     void remove(NavMeshSource& s);
+    bool start(const NavMeshBuildSettings& settings);   // the query and the crowd on the new mesh
 
     World& world_;
     std::unique_ptr<Impl> impl_;

@@ -1,5 +1,6 @@
 #pragma once
 // The Detour side of the navigation service. Only the navigation sources include this file.
+#include <cstdint>
 #include <vector>
 
 #include <DetourCommon.h>
@@ -26,6 +27,8 @@ struct NavMesh::Impl {
     void applyParams(NavMeshAgent& a);
 
     NavMeshBuildSettings settings;
+    std::uint64_t key = 0;         // of the inputs of the mesh's build
+    bool cached = false;           // the mesh came from the data directory
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;

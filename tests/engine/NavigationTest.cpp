@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 #include "engine/navigation/NavMesh.hpp"
@@ -12,6 +16,7 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/Storage.hpp"
 
 namespace {
 
@@ -209,6 +214,101 @@ TEST(NavigationLevelData, ASurfaceBuildsTheMeshWhenTheLevelStarts) {
     unit->setDestination({8, 0, 0});
     for (int i = 0; i < 60 * 10 && unit->hasPath(); ++i) w.frame(kFrame);
     EXPECT_LE(glm::distance(unit->transform().position(), glm::vec3(8, 0, 0)), 0.55f);
+}
+
+// The mesh kept in the data directory: read back, it is the mesh the build made; a damaged file or
+// other geometry builds afresh.
+class NavigationCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "getaway-navcache-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // A world with the fixture's ground and a wall (moved along x by `wallX`), built with the cache
+    // in `dir` (or without one).
+    struct Run {
+        eng::World world;
+        bool built = false;
+        Run(const std::filesystem::path* cacheDir, float wallX) {
+            if (cacheDir) world.service<eng::Storage>().setDataDir(*cacheDir);
+            place("Ground", {0, -0.5f, 0}, {40, 1, 40}, true);
+            place("Wall", {wallX, 1.5f, 0}, {1, 3, 20}, false);
+            built = world.service<eng::NavMesh>().build();
+        }
+        void place(const char* name, glm::vec3 pos, glm::vec3 scale, bool walkable) {
+            eng::GameObject* o = world.createObject(name);
+            o->transform().setPosition(pos);
+            o->transform().setLocalScale(scale);
+            o->addComponent<eng::NavMeshSource>()->walkable = walkable;
+        }
+        eng::NavMesh& nav() { return world.service<eng::NavMesh>(); }
+    };
+    std::vector<std::filesystem::path> cacheFiles() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().extension() == ".cache") out.push_back(e.path());
+        return out;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(NavigationCache, TheMeshReadBackIsTheMeshBuilt) {
+    Run reference(nullptr, 0);
+    ASSERT_TRUE(reference.built);
+    EXPECT_FALSE(reference.nav().loadedFromCache());
+
+    Run first(&dir, 0);
+    ASSERT_TRUE(first.built);
+    EXPECT_FALSE(first.nav().loadedFromCache());
+    ASSERT_EQ(cacheFiles().size(), 1u);
+
+    Run second(&dir, 0);
+    ASSERT_TRUE(second.built);
+    EXPECT_TRUE(second.nav().loadedFromCache());
+    EXPECT_EQ(second.nav().toBytes(), reference.nav().toBytes());
+    EXPECT_EQ(second.nav().polygonCount(), reference.nav().polygonCount());
+    const eng::NavMeshPath want = reference.nav().calculatePath({-5, 0, 2}, {5, 0, -3});
+    const eng::NavMeshPath got = second.nav().calculatePath({-5, 0, 2}, {5, 0, -3});
+    EXPECT_EQ(got.status, want.status);
+    EXPECT_EQ(got.corners, want.corners);
+}
+
+TEST_F(NavigationCache, ADamagedFileOrOtherGeometryIsBuiltAfresh) {
+    const std::string reference = Run(nullptr, 0).nav().toBytes();
+    ASSERT_TRUE(Run(&dir, 0).built);
+    ASSERT_EQ(cacheFiles().size(), 1u);
+    const std::filesystem::path file = cacheFiles().front();
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"a byte changed inside a tile", [](std::string& b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a); }},
+        {"cut short", [](std::string& b) { b.resize(b.size() - 100); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"not a mesh", [](std::string& b) { b.assign(b.size(), 'x'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes(reference);
+        c.damage(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        Run run(&dir, 0);
+        ASSERT_TRUE(run.built);
+        EXPECT_FALSE(run.nav().loadedFromCache());
+        EXPECT_EQ(run.nav().toBytes(), reference);
+        EXPECT_TRUE(Run(&dir, 0).nav().loadedFromCache());   // the build wrote a good file over it
+    }
+
+    Run moved(&dir, 3);   // the level's geometry changed: its own mesh, beside the other
+    ASSERT_TRUE(moved.built);
+    EXPECT_FALSE(moved.nav().loadedFromCache());
+    EXPECT_NE(moved.nav().toBytes(), reference);
+    EXPECT_EQ(cacheFiles().size(), 2u);
 }
 
 } // namespace
