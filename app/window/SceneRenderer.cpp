@@ -479,6 +479,9 @@ void SceneRenderer::drawLit(const Draw& d) {
 // opacity where its back shows through its front, and a figure's parts do not stack.
 void SceneRenderer::drawGhosts() {
     if (ghosts_.empty()) return;
+    ghostEdges_.clear();
+    for (const Draw& d : ghosts_) addGhostEdges(d);
+    drawColored(ghostEdges_, false, false);   // the colour program is still in use
     glUseProgram(lit_.id);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -494,6 +497,29 @@ void SceneRenderer::drawGhosts() {
     for (const Draw& d : ghosts_) drawLit(d);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::addGhostEdges(const Draw& d) {
+    if (d.shape != eng::MeshShape::Box) return;
+    static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                          {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    glm::vec3 corner[8];
+    for (int i = 0; i < 8; ++i)
+        corner[i] = glm::vec3(d.model * glm::vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1));
+    const glm::vec4 c(d.color.r * 0.3f, d.color.g * 0.3f, d.color.b * 0.3f, 0.85f);
+    // Pulled a little toward the camera along its rays: on screen nothing moves, but a bottom edge
+    // sunk in a pavement slab, or one lying on a face of a neighbour, still shows.
+    for (glm::vec3& p : corner) p += glm::normalize(camPos_ - p) * 0.3f;
+    for (const auto& e : kEdges) {
+        const glm::vec3 a = corner[e[0]], b = corner[e[1]];
+        const glm::vec3 mid = (a + b) * 0.5f;
+        glm::vec3 side = glm::cross(b - a, camPos_ - mid);   // across the edge, in the view
+        const float len = glm::length(side);
+        if (len < 1e-6f) continue;
+        side *= 0.0025f * glm::distance(camPos_, mid) / len;   // about the same few pixels near and far
+        ghostEdges_.insert(ghostEdges_.end(), {{a - side, c}, {a + side, c}, {b + side, c}});
+        ghostEdges_.insert(ghostEdges_.end(), {{a - side, c}, {b + side, c}, {b - side, c}});
+    }
 }
 
 void SceneRenderer::addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ, float opacity) {

@@ -14,7 +14,7 @@ namespace eng { class World; class GameObject; }
 // Draws the 3D scene of a world into the bound framebuffer: the sky, every drawable mesh renderer and
 // figure (lit, fogged, with their patterns), blob shadows, line renderers, particles and the
 // full-screen flash. Renderers hidden as ghosts are drawn last, see-through at their ghost opacity,
-// each showing only its nearest surface. Reads the scene; changes nothing in it. Needs a current
+// each showing only its nearest surface, boxes with their edges drawn, so that a wall reads as one. Reads the scene; changes nothing in it. Needs a current
 // OpenGL 3.3 context.
 class SceneRenderer {
 public:
@@ -53,6 +53,7 @@ private:
         float opacity);
     void drawLit(const Draw& d);
     void drawGhosts();
+    void addGhostEdges(const Draw& d);   // a box's twelve edges, drawn over its see-through faces
     void addShadow(glm::vec3 ground, glm::vec3 axisX, glm::vec3 axisZ, float opacity);   // an ellipse on the ground
     void addLine(const std::vector<glm::vec3>& points, float width, const eng::Color& color);
     void addSprite(const ParticleSprite& p);
@@ -73,7 +74,7 @@ private:
     glm::vec3 camPos_{0}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     std::array<glm::vec4, 6> frustum_{};
     std::vector<Draw> draws_, ghosts_;
-    std::vector<ColorVertex> shadows_, lines_, glows_, pieces_;
+    std::vector<ColorVertex> shadows_, lines_, glows_, pieces_, ghostEdges_;
     std::vector<ParticleSprite> sprites_;
     float flash_ = 0;
     eng::Color flashColor_;

@@ -143,4 +143,26 @@ TEST_F(Window, ShapesAndWidgetsLandWhereTheSceneAndTheLayoutPutThem) {
     EXPECT_GT(below[0], 200) << "sky under the widget";
 }
 
+// A renderer hidden by the camera's collider is switched off but still drawn, see-through: the sky
+// shows through the wall, tinted by it.
+TEST_F(Window, AGhostIsDrawnSeeThrough) {
+    write("content/project.json", R"({"firstScene": "Main", "tags": ["MainCamera"]})");
+    write("content/scenes/Main.json", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "Sky", "components": [{"type": "RenderSettings", "fields": {"fog": false, "skyColor": "#FFFFFF", "horizonColor": "#FFFFFF"}}]},
+      {"name": "Volume", "transform": {"position": [0, 0, 10]}, "components": [
+        {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}},
+        {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [1, 1, 1]}},
+        {"type": "CameraCollider"}]},
+      {"name": "Wall", "transform": {"position": [0, 0, 10]}, "components": [
+        {"type": "MeshRenderer", "fields": {"color": [0, 0.8, 0], "size": [4, 4, 0.2]}},
+        {"type": "BoxCollider", "fields": {"size": [4, 4, 0.2]}}]}
+    ]})");
+    Picture p;
+    if (!screenshot("--content content --frames 5", p)) GTEST_SKIP() << skipped;
+    const unsigned char* face = p.at(360, 640);
+    EXPECT_GT(face[0], 120) << "the sky shows through";
+    EXPECT_GT(face[1] - face[0], 20) << "tinted by the wall";
+}
+
 } // namespace
