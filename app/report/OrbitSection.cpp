@@ -3,9 +3,11 @@
 #include "app/GameSession.hpp"
 #include "app/report/ReportSection.hpp"
 #include "engine/animation/Animator.hpp"
+#include "engine/render/Figure.hpp"
 #include "game/presentation/camera_gang.hpp"
 
 static nlohmann::json character(const eng::Animator& a) {
+    const auto* figure = a.gameObject().getComponentInChildren<eng::Figure>();
     return {
         {"name", a.gameObject().name()},
         {"walk", a.getBool("walk")},
@@ -17,6 +19,7 @@ static nlohmann::json character(const eng::Animator& a) {
         {"damage", a.getLayerWeight(2)},
         {"fire", a.getLayerWeight(3)},
         {"deathId", a.getInteger("death_id")},
+        {"dead", figure && figure->isDead()},
     };
 }
 
