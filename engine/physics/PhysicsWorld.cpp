@@ -390,6 +390,22 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Once a step, before the simulation advances: the sideways share of the velocity of every
+    // dynamic body with a grip fades.
+    void applyGrip(float step) {
+        for (auto& b : bodies)
+            if (!b->kinematic && b->inWorld && b->rb->sidewaysDrag > 0) applyGrip(*b, b->rb->sidewaysDrag, step);
+    }
+
+    void applyGrip(BodyRec& b, float sidewaysDrag, float step) {
+        const btVector3 v = b.body->getLinearVelocity();
+        const btVector3 side = b.body->getWorldTransform().getBasis().getColumn(0);
+        const float slip = v.dot(side);
+        if (slip == 0) return;
+        const float keep = 1.0f / (1.0f + sidewaysDrag * step);
+        b.body->setLinearVelocity(v - side * (slip * (1.0f - keep)));
+    }
+
     void writeBack() {
         for (auto& b : bodies) {
             if (b->kinematic || !b->inWorld || !b->body->isActive()) continue;
@@ -481,6 +497,7 @@ std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::physicsStep(float step) {
     impl_->sync();
+    impl_->applyGrip(step);
     impl_->dynamics.stepSimulation(step, 0);
     impl_->writeBack();
     impl_->reportContacts();

@@ -72,6 +72,7 @@ void Rigidbody::wakeUp() {
 
 GETAWAY_COMPONENT_NAMED(eng::Rigidbody, "Rigidbody", field("mass", &eng::Rigidbody::mass),
                         field("drag", &eng::Rigidbody::drag), field("angularDrag", &eng::Rigidbody::angularDrag),
+                        field("sidewaysDrag", &eng::Rigidbody::sidewaysDrag),
                         field("useGravity", &eng::Rigidbody::useGravity),
                         field("isKinematic", &eng::Rigidbody::isKinematic),
                         field("freezePositionX", &eng::Rigidbody::freezePositionX),

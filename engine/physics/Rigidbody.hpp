@@ -31,6 +31,9 @@ public:
     float mass = 1;            // kilograms, more than zero
     float drag = 0;            // every step the velocity is divided by (1 + drag × step)
     float angularDrag = 0.05f; // the same for the spin
+    // Grip, as a wheeled body's tyres give it: every step the velocity along the body's own x axis
+    // is divided by (1 + sidewaysDrag × step) on top of `drag`, so that it goes where it faces.
+    float sidewaysDrag = 0;
     bool useGravity = true;
     bool isKinematic = false;
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
