@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.hpp"
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Timeline.hpp"
@@ -12,6 +13,7 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/player/PlayerController.hpp"
+#include "game/player/VanController.hpp"
 
 void GG_Manager::onStart() {
     objectiveManager.reset(gameObject().getComponentInParent<ObjectiveManager>());
@@ -95,15 +97,23 @@ void GG_Manager::lastRivalDied() {
     showDeadEnemiesPopup();
 }
 
-bool GG_Manager::AllGangToCar(const PlayerController::VanApproach& van) {
+bool GG_Manager::AllGangToCar() {
+    VanController* van = VanController::instance;
+    if (!van) return false;
     bool all = true;
     for (const eng::Ref<GM_Controller>& m : groupMemebers)
-        if (m && m->AIcontroller) all = m->AIcontroller->GoToVan(van) && all;
+        if (m && m->AIcontroller) all = m->AIcontroller->GoToVan(*van) && all;
     if (all) {
-        closeVanForDriving();
+        closeVanForDriving(*van);
         runRearGunsIfChased();
     }
     return all;
+}
+
+void GG_Manager::closeVanForDriving(VanController& van) {
+    van._vanState = VanController::VanState::drving;
+    if (van.animator) van.animator->setTrigger("isClosing");
+    van.doorHasOpend = false;
 }
 
 const TargetGrid& GG_Manager::targetGrid() {

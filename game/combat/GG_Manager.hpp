@@ -7,6 +7,8 @@
 #include "game/combat/TargetGrid.hpp"
 #include "game/player/PlayerController.hpp"
 
+class VanController;
+
 class GM_Controller;
 class ObjectiveManager;
 
@@ -29,7 +31,7 @@ public:
     void AlertGroup(GM_Controller* engagingTarget, GM_Controller* gM_AI);
     void DeleteMember(GM_Controller* m_Controller);
     // One step of boarding the van for every member; true when all are aboard.
-    bool AllGangToCar(const PlayerController::VanApproach& van);
+    bool AllGangToCar();
     void AddMember(GM_Controller* member);
 
     bool groupIsAlerted() const { return groupAlerted; }
@@ -54,7 +56,7 @@ private:
     TargetGrid grid_;
 
     // Calls into parts of the game that other subsystems own.
-    void closeVanForDriving() {}        // SEAM(VanController): vanState drving, "isClosing", doorHasOpend false
+    void closeVanForDriving(VanController& van);
     void runRearGunsIfChased() {}       // SEAM(PoliceController, BackWeaponController): RunWeapons() when chasing
     void reportLastSite() {}            // SEAM(ObjectivesPanelManager): CheckObjectve(objectiveManager.objectiveAttached)
     void showDeadEnemiesPopup() {}      // SEAM(PlayerCanvas): RunDeadEnemiesPopup()

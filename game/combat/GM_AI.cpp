@@ -13,6 +13,7 @@
 #include "game/combat/GM_Controller.hpp"
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
+#include "game/player/VanController.hpp"
 
 namespace {
 
@@ -184,17 +185,17 @@ void GM_AI::EngagingInCombat() {
     if (controller) controller->SearchCloseset();
 }
 
-bool GM_AI::GoToVan(const PlayerController::VanApproach& van) {
-    if (!van.van || !van.bodyAnimator) return false;
+bool GM_AI::GoToVan(VanController& van) {
+    if (!van.animator) return false;
     setBool("run", true);
-    const glm::vec3 body = van.bodyAnimator->transform().position();
+    const glm::vec3 body = van.animator->transform().position();
     transform().lookAt(body);
     aIState = AIState::none;
     if (distance(transform().position(), body) < van.distanceToRide) {
         stopAgent();
         setBool("run", false);
         if (animator) animator->gameObject().setActive(false);
-        gameObject().setParent(&van.van->gameObject(), true);
+        gameObject().setParent(&van.gameObject(), true);
         if (rb) rb->isKinematic = true;
         if (navMeshAgent) navMeshAgent->speed = defultSpeed;
         showBar(false);

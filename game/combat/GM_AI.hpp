@@ -9,6 +9,8 @@
 #include "engine/scene/Routine.hpp"
 #include "game/player/PlayerController.hpp"
 
+class VanController;
+
 namespace eng {
 class Animator;
 class NavMeshAgent;
@@ -58,7 +60,7 @@ public:
     void ResetAll();
     void AllEnemyIsDead();
     // One step of the walk to the van and the boarding; true once the unit is aboard.
-    bool GoToVan(const PlayerController::VanApproach& van);
+    bool GoToVan(VanController& van);
     void GetToPos(eng::Transform& pos);
     void ReachedPos();
     void GetOutOfVan();

@@ -19,6 +19,8 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/player/PlayerCanvas.hpp"
+#include "game/player/VanController.hpp"
 #include "game/presentation/CameraHolder.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
@@ -140,7 +142,7 @@ void PlayerController::SetOutMansion() {
     inMansion = false;
     setBool("run", true);
     setBool("walk", false);
-    setVanRiding();
+    if (VanController::instance) VanController::instance->_vanState = VanController::VanState::OnRiding;
     setCameraStep(0);
 }
 
@@ -174,20 +176,20 @@ void PlayerController::GotoPos(eng::Transform& target) {
     if (characterHolder) characterHolder->setForward({to.x, 0, to.z});
 }
 
-bool PlayerController::GoToVan(const VanApproach& van) {
-    if (!van.van || !van.bodyAnimator) return false;
+void PlayerController::GoToVan(VanController& van) {
+    if (!van.animator) return;
     if (GameManager::instance) GameManager::instance->gameInputEnabled = false;
     setBool("run", true);
     if (Rb) Rb->setVelocity({0, 0, 0});
 
     eng::Transform& self = transform();
-    const glm::vec3 body = van.bodyAnimator->transform().position();
+    const glm::vec3 body = van.animator->transform().position();
     self.lookAt(body);
     const float distance = glm::length(body - self.position());
 
-    if (distance < van.distanceToOpenDoor && van.doorHasOpend && !*van.doorHasOpend) {
-        van.bodyAnimator->setTrigger("isOpening");
-        *van.doorHasOpend = true;
+    if (distance < van.distanceToOpenDoor && !van.doorHasOpend) {
+        van.animator->setTrigger("isOpening");
+        van.doorHasOpend = true;
     }
     if (!(distance < van.distanceToRide)) {
         self.translate({0, 0, WalkingSpeed * world().time().deltaTime});
@@ -195,26 +197,38 @@ bool PlayerController::GoToVan(const VanApproach& van) {
             const glm::vec3 d = van.door->position() - self.position();
             characterHolder->setForward({d.x, 0, d.z});
         }
-        return false;
+        return;
     }
 
     setBool("run", false);
     showCharacter(false);
-    gameObject().setParent(&van.van->gameObject(), true);
+    gameObject().setParent(&van.gameObject(), true);
     if (capsuleCollider) capsuleCollider->setEnabled(false);
     if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
     onFoot = false;
     setCameraStep(1);
-    setCameraTarget(*van.van);
-    turnOnVanRouteLine();
+    setCameraTarget(van.transform());
+    van.TurnOnArrow();
     showOwnHealthBar(false);
-    showVanHealthBar(true);
+    van.showHealthBar(true);
     if (Rb) Rb->isKinematic = true;
-    setVanWaitingForCrew();
+    van._vanState = VanController::VanState::waitingForCrew;
     showArrow = false;
+    milestone("boss boarded");
     if (policeChaseIsOn()) sendPoliceAfterVan();
-    else pointVanAtCurrentSite();
-    return true;
+    else pointVanAtCurrentSite(van);
+}
+
+void PlayerController::pointVanAtCurrentSite(VanController& van) {
+    if (eng::Transform* parking = van.currentSiteParking()) van.arrowTarget.reset(parking);
+}
+
+bool PlayerController::policeChaseIsOn() const {
+    return PlayerCanvas::instance && PlayerCanvas::instance->ChasingStars && PlayerCanvas::instance->ChasingStars->activeInHierarchy();
+}
+
+void PlayerController::SetArrowTarget() {
+    if (VanController::instance) arrowTarget.reset(&VanController::instance->transform());
 }
 
 void PlayerController::GetOutOfVan() {
@@ -224,10 +238,10 @@ void PlayerController::GetOutOfVan() {
     showCharacter(true);
     setCameraStep(0);
     setCameraTarget(transform());
-    setVanWaiting();
+    if (VanController::instance) VanController::instance->_vanState = VanController::VanState::waiting;
     startRoutine(resetCameraHolder());
     showOwnHealthBar(true);
-    showVanHealthBar(false);
+    if (VanController::instance) VanController::instance->showHealthBar(false);
     chooseArrowTarget();
     showArrow = true;
     if (arrow) arrow->setActive(true);
@@ -360,6 +374,12 @@ void PlayerController::PlayerLost() {
     }
     VariablesExtensions::HapticFeedback(world(), eng::HapticPreset::Failure);
 }
+
+void PlayerController::alertCrew() {
+    if (VanController::instance) VanController::instance->AlertCrew();
+}
+
+void PlayerController::milestone(const char* event) { world().service<eng::Timeline>().record(event); }
 
 void PlayerController::showOwnHealthBar(bool shown) {
     if (controller && controller->healthBar) controller->healthBar->gameObject().setActive(shown);

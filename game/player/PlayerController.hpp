@@ -15,6 +15,7 @@ class Transform;
 } // namespace eng
 
 class GM_Controller;
+class VanController;
 
 // The boss: the character the player steers. Every physics step JoystickControls() reads the stick
 // (the action "Move"), sets the body's horizontal velocity, plays "walk" (inside the mansion) or "run"
@@ -58,27 +59,16 @@ public:
     eng::RoutineHandle _setUnAggresive;
     bool isDead = false;
 
-    // What the boss needs of the van for the walk to it and the boarding. The van's own component
-    // fills one from its fields every step it calls GoToVan (VanController comes with the van).
-    struct VanApproach {
-        eng::Transform* van = nullptr;            // the van's own transform: the boss rides under it
-        eng::Animator* bodyAnimator = nullptr;    // the van body's animator; distances are measured to it
-        eng::Transform* door = nullptr;
-        float distanceToOpenDoor = 0;
-        float distanceToRide = 0;
-        bool* doorHasOpend = nullptr;
-    };
-
     void StopPlayer();
     void SetOutMansion();
     void SetInMansion();
     void GotoPos(eng::Transform& target);
-    // One step of the walk to the van; true on the step the boss boards.
-    bool GoToVan(const VanApproach& van);
+    // One step of the walk to the van and, once within its distanceToRide, the boarding.
+    void GoToVan(VanController& van);
     void GetOutOfVan();
     eng::Routine resetCameraHolder();
     // Points the guidance arrow at the van.
-    void SetArrowTarget() {}   // SEAM(VanController): arrowTarget = VanController::instance's transform
+    void SetArrowTarget();
 
     // The nearest rival of the current gang group within half the boss's weapon range (and within
     // 10); null while cantFight. The chosen rival turns on the boss when it has no target yet.
@@ -112,16 +102,13 @@ private:
     eng::Routine setStop();
     void recordOutcome(const char* event);
 
+    void pointVanAtCurrentSite(VanController& van);
+    void milestone(const char* event);
+    bool policeChaseIsOn() const;
+
     // Calls into parts of the game that other subsystems own; each does nothing until its owner exists.
-    void setVanRiding() {}                 // SEAM(VanController): van state OnRiding, it walks the boss in
-    void setVanWaitingForCrew() {}         // SEAM(VanController): van state waitingForCrew
-    void setVanWaiting() {}                // SEAM(VanController): van state waiting
-    void turnOnVanRouteLine() {}           // SEAM(VanController): van.TurnOnArrow()
-    void showVanHealthBar(bool) {}         // SEAM(VanController): the van's health bar object
     void showOwnHealthBar(bool shown);
-    void alertCrew() {}                    // SEAM(VanController): VanController::instance->AlertCrew()
-    void pointVanAtCurrentSite() {}        // SEAM(VanController, AI_Manager): van.arrowTarget = first site's CarPlacement
-    bool policeChaseIsOn() { return false; }   // SEAM(PlayerCanvas): ChasingStars active
+    void alertCrew();
     void sendPoliceAfterVan() {}           // SEAM(NewTrafficCarManager, PoliceController): nearest point, SetTarget
     void setMansionWalkIn(bool) {}         // SEAM(MansionManager): GettingPlayerInside
     void switchOnAwaitedSiteGang();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/CapsuleCollider.hpp"
+#include "game/player/VanController.hpp"
 #include "tests/GlmExpect.hpp"
 #include "tests/game/player/PlayerControllerWorld.hpp"
 
@@ -219,47 +220,49 @@ TEST(BossTransitions, WalkingOutAndBackIntoTheMansion) {
     EXPECT_EQ(w.rig().playingTransformState.stepCount, 2);
 }
 
-// The walk to a van stand-in: the door opens once, inside distanceToOpenDoor; below distanceToRide the
-// boss boards (rides under the van, collider off, model hidden, body kinematic, camera on the van at
-// step 1). Getting out reverses it and swings the rig back to its rest orientation over a second.
+// The walk to the van, which the van runs every step while it is OnRiding: the door opens once, inside
+// distanceToOpenDoor; below distanceToRide the boss boards (rides under the van, collider off, model
+// hidden, body kinematic, camera on the van at step 1) and the van waits for the crew. Getting out
+// reverses it and swings the rig back to its rest orientation over a second.
 TEST(BossTransitions, WalkingToTheVanBoardingAndGettingOut) {
     nlohmann::json van = {{"name", "Van"}, {"transform", {{"position", {0, 0, 12}}, {"rotation", {0, 90, 0}}}},
+                          {"components", {{{"type", "VanController"}, {"fields", {{"animator", {{"ref", "Van/Body"}}}, {"door", {{"ref", "Van/Door"}}}, {"distanceToOpenDoor", 6}}}}}},
                           {"children", {{{"name", "Body"}, {"components", {{{"type", "Animator"}}}}},
                                         {{"name", "Door"}, {"transform", {{"position", {0, 0, -1.5}}}}}}}};
     BossWorld w(nlohmann::json::array({bossObject(), rigObject(), van}));
     PlayerController& boss = w.boss();
     eng::GameObject* vanObject = w.world().findObject("Van");
-    auto* bodyAnimator = vanObject->find("Body")->getComponent<eng::Animator>();
-    bool doorHasOpend = false;
-    const PlayerController::VanApproach approach{&vanObject->transform(), bodyAnimator,
-                                                 &vanObject->find("Door")->transform(), 6, 2, &doorHasOpend};
-    boss.SetOutMansion();   // walking speed 4.5
+    VanController& vanController = *vanObject->getComponent<VanController>();
+    vanController.distanceToRide = 2;
+    eng::Animator* bodyAnimator = vanController.animator;
+    boss.SetOutMansion();   // walking speed 4.5; the van walks the boss to it from the next step
+    EXPECT_EQ(vanController._vanState, VanController::VanState::OnRiding);
 
-    int opened = 0, calls = 0;
+    int opened = 0, steps = 0;
     float openedAt = 0;
-    bool boarded = false;
-    while (!boarded) {
-        ASSERT_LT(calls, 400) << "never boarded";
+    while (boss.onFoot) {
+        ASSERT_LT(steps, 400) << "never boarded";
         const float before = glm::distance(boss.transform().position(), bodyAnimator->transform().position());
-        boarded = boss.GoToVan(approach);
-        ++calls;
+        w.steps();
+        ++steps;
         if (bodyAnimator->consumeTrigger("isOpening")) {
             ++opened;
             openedAt = before;
         }
-        if (!boarded) {
+        if (boss.onFoot) {
             EXPECT_FALSE(w.gm().gameInputEnabled);
             EXPECT_TRUE(w.animator().getBool("run"));
         } else {
             EXPECT_LT(before, 2);
             EXPECT_GE(before, 2 - 4.5f * 0.02f - 1e-4f);
         }
-        w.steps();
     }
     EXPECT_EQ(opened, 1);
     EXPECT_LT(openedAt, 6);
     EXPECT_GE(openedAt, 6 - 4.5f * 0.02f - 1e-4f);
-    EXPECT_TRUE(doorHasOpend);
+    EXPECT_TRUE(vanController.doorHasOpend);
+    EXPECT_EQ(vanController._vanState, VanController::VanState::waitingForCrew);
+    EXPECT_TRUE(vanController.showArrow) << "the route line is on";
 
     EXPECT_EQ(boss.gameObject().parent(), vanObject);
     EXPECT_FALSE(boss.onFoot);
@@ -286,6 +289,7 @@ TEST(BossTransitions, WalkingToTheVanBoardingAndGettingOut) {
     EXPECT_TRUE(boss.showArrow);
     EXPECT_EQ(w.rig().playingTransformState.stepCount, 0);
     EXPECT_EQ(w.rig().target.get(), &boss.transform());
+    EXPECT_EQ(vanController._vanState, VanController::VanState::waiting);
 
     // Each frame slerps the rest of the way by elapsed / 1 s: 1, 0.98, 0.96... of the turn remain.
     w.steps(5);

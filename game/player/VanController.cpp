@@ -1,0 +1,193 @@
+#include "game/player/VanController.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/Animator.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/navigation/NavMeshAgent.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/scene/World.hpp"
+#include "game/player/NavmeshPathDraw.hpp"
+#include "game/player/PlayerCanvas.hpp"
+#include "game/player/PlayerController.hpp"
+#include "game/presentation/CameraHolder.hpp"
+#include "game/presentation/FeedbacksController.hpp"
+#include "game/state/GameManager.hpp"
+#include "game/state/SaveManager.hpp"
+
+VanController* VanController::instance = nullptr;
+
+VanController::~VanController() {
+    if (instance == this) instance = nullptr;
+}
+
+void VanController::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void VanController::onCreate() {
+    instance = this;
+    mansionPos = transform().position();
+}
+
+void VanController::onStart() {
+    playerController.reset(PlayerController::instance);
+    if (CameraHolder::instance) cameraHolder.reset(&CameraHolder::instance->transform());
+    pointAtCurrentSite();
+    makeHealthBar();
+    collectCrew();
+    setHealth();
+    distanceToRide *= 1.5f;
+}
+
+void VanController::pointAtCurrentSite() {
+    if (eng::Transform* parking = currentSiteParking()) arrowTarget.reset(parking);
+}
+
+void VanController::onPhysicsStep() {
+    switch (_vanState) {
+    case VanState::OnRiding:
+        if (PlayerController::instance) PlayerController::instance->GoToVan(*this);
+        break;
+    case VanState::OnRidingAwait: awaiting = true; break;
+    case VanState::drving:
+        CarControls();
+        HandleArrowDirection();
+        break;
+    case VanState::waitingForCrew: crewToCar(); break;
+    case VanState::waiting:
+    case VanState::dropingForCrew: break;
+    }
+    noteStateChange();
+}
+
+// The states are written by several parts of the game; the milestones of a boarding are told here,
+// where every change is seen.
+void VanController::noteStateChange() {
+    if (_vanState == _reportedState) return;
+    if (_reportedState == VanState::waitingForCrew && _vanState == VanState::drving) milestone("crew aboard");
+    _reportedState = _vanState;
+}
+
+void VanController::onFrame() {
+    if (world().service<eng::Input>().getKeyDown("Z") && SaveManager::instance) SaveManager::instance->Save();
+}
+
+float VanController::steeringAngle(float x, float y, float steeringSpeed) {
+    if (!(std::abs(y) > kSteeringDeadZone)) return 0;
+    return y > 0 ? x * steeringSpeed : -(x * steeringSpeed);
+}
+
+void VanController::CarControls() {
+    if (!playerController || playerController->onFoot) return;
+    if (!GameManager::instance || !GameManager::instance->gameInputEnabled) return;
+
+    const glm::vec2 move = world().service<eng::Input>().readAction("Move");
+    const float step = world().time().deltaTime;
+    if (cameraHolder)
+        cameraHolder->setRotation(glm::slerp(cameraHolder->rotation(), transform().rotation(), std::clamp(10 * step, 0.0f, 1.0f)));
+
+    if (const float angle = steeringAngle(move.x, move.y, steeringSpeed); angle != 0)
+        transform().setRotation(transform().rotation() * glm::angleAxis(glm::radians(angle), glm::vec3(0, 1, 0)));
+    if (auto* body = getComponent<eng::Rigidbody>()) body->addRelativeForce({0, 0, move.y * kDriveForce * step});
+}
+
+void VanController::PerformDamage(float damage) {
+    if (isDead) return;
+    if (FeedbacksController::instance) FeedbacksController::instance->PlayPostProcessEffect();
+    health -= damage;
+    if (health > 0) {
+        changeBar(-damage / _health);
+        return;
+    }
+    isDead = true;
+    deadVan();
+    milestone("van wrecked");
+    loseGame();
+}
+
+void VanController::deadVan() {
+    if (PlayerCanvas::instance && PlayerCanvas::instance->ChasingStars) PlayerCanvas::instance->ChasingStars->setActive(false);
+    if (DeathAnimator) DeathAnimator->setEnabled(true);
+    if (fire) fire->setActive(true);
+    if (navMesh) navMesh->setStopped(true);
+}
+
+void VanController::setHealth() {
+    if (!SaveManager::instance) return;
+    health = _health = SaveManager::instance->activeSave.playerSaveData.VanHealth;
+}
+
+void VanController::DropAllCrew(const std::vector<eng::Ref<eng::Transform>>* newpos) {
+    placeCrewAt(newpos ? *newpos : pos, newpos != nullptr);
+    if (animator) animator->setTrigger("isClosing");
+    health = _health;
+    changeBar(_health);
+    milestone("crew out");
+}
+
+void VanController::ResetCar() {
+    // The agent is taken off the mesh for the jump and put back as it was.
+    const bool agentOn = navMesh && navMesh->enabled();
+    if (navMesh) navMesh->setEnabled(false);
+    transform().setPosition(mansionPos);
+    if (navMesh) navMesh->setEnabled(agentOn);
+    putCrewHome();
+}
+
+void VanController::TurnOnArrow() {
+    showArrow = true;
+    if (navmeshPathDraw) navmeshPathDraw->Draw();
+}
+
+void VanController::TurnOffArrow() {
+    showArrow = false;
+    if (navmeshPathDraw) navmeshPathDraw->Stop();
+}
+
+void VanController::HandleArrowDirection() {
+    if (showArrow && navmeshPathDraw) navmeshPathDraw->destination = arrowTarget;
+}
+
+void VanController::BackToMansion() {
+    startRoutine(backToMansion());
+    if (PlayerController::instance) PlayerController::instance->arrowTarget.reset(&transform());
+}
+
+eng::Routine VanController::backToMansion() {
+    co_await eng::seconds(1);
+    pointAtMansion();
+    _vanState = VanState::OnRidingAwait;
+    showMansionParking();
+}
+
+void VanController::AwaitingPlayer() { awaiting = true; }
+
+void VanController::showHealthBar(bool) {}   // SEAM(HealthBar): healthBar's object shown or hidden
+
+void VanController::AlertCrew() {}          // SEAM(GG_Manager, GM_Controller): each member GetTarget()
+
+void VanController::WorldSpaceUi() {}       // SEAM(HealthBar): the bar over the van on the screen
+
+void VanController::loseGame() {}           // SEAM(PlayerController combat): playerController.PlayerLost()
+
+GETAWAY_COMPONENT(VanController,
+    field("_vanState", &VanController::_vanState),
+    field("distanceToRide", &VanController::distanceToRide),
+    field("weaponDamage", &VanController::weaponDamage),
+    field("distanceToOpenDoor", &VanController::distanceToOpenDoor),
+    field("door", &VanController::door),
+    field("animator", &VanController::animator),
+    field("healthBarPrefab", &VanController::healthBarPrefab),
+    field("navmeshPathDraw", &VanController::navmeshPathDraw),
+    field("navMesh", &VanController::navMesh),
+    field("pos", &VanController::pos),
+    field("steeringSpeed", &VanController::steeringSpeed),
+    field("DeathAnimator", &VanController::DeathAnimator),
+    field("fire", &VanController::fire),
+    op("AwaitingPlayer", &VanController::AwaitingPlayer),
+    op("TurnOffArrow", &VanController::TurnOffArrow),
+    op("TurnOnArrow", &VanController::TurnOnArrow),
+    op("BackToMansion", &VanController::BackToMansion),
+    op("ResetCar", &VanController::ResetCar));
