@@ -54,6 +54,7 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
             return nullptr;
         }
     }
+    if (options.autopilot) s->autopilot_.emplace();
     s->dataDir_ = resolveDataDir(options.dataDir);
     eng::WorldConfig config;
     config.seed = options.seed;
@@ -75,6 +76,7 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
 
 void GameSession::frame(float dt) {
     auto& input = world_->service<eng::Input>();
+    if (autopilot_) autopilot_->beforeFrame(*world_, dt);
     if (script_) script_->feed(input, world_->time().unscaledTime + dt);
     world_->frame(dt);
 }

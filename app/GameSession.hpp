@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/InputScript.hpp"
+#include "app/autopilot/Autopilot.hpp"
 #include "app/Options.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
@@ -16,11 +17,12 @@ public:
     // script: null, with the message in `error`.
     static std::unique_ptr<GameSession> create(const Options& options, std::string& error);
 
-    void frame(float dt);   // feeds due scripted input, then runs one frame of the world
+    void frame(float dt);   // the autopilot's and due scripted input, then one frame of the world
     eng::World& world() { return *world_; }
     const Options& options() const { return options_; }
     const std::string& dataDir() const { return dataDir_; }
     double realSeconds() const;   // wall-clock seconds since the session started
+    const Autopilot* autopilot() const { return autopilot_ ? &*autopilot_ : nullptr; }
 
 private:
     GameSession() = default;
@@ -29,6 +31,7 @@ private:
     std::shared_ptr<const eng::Content> content_;
     std::unique_ptr<eng::World> world_;
     std::optional<InputScript> script_;
+    std::optional<Autopilot> autopilot_;
     std::string dataDir_;
     double startClock_ = 0;
 };

@@ -26,6 +26,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
     app.add_option("--scene", o.scene, "Start in this scene of the level data instead of the first (e.g. Viewer)");
     app.add_flag("--capture", o.capture, "Switch on the capture keys for recording clips");
+    app.add_flag("--autopilot", o.autopilot, "Let a player made of code play through the stick (a demo)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -37,8 +38,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     std::sscanf(screen.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight);
-    if (o.headless && o.seconds <= 0) {
-        std::fprintf(stderr, "getaway: --headless needs --seconds S (the game time to run)\n");
+    if (o.headless && o.seconds <= 0 && !o.autopilot) {
+        std::fprintf(stderr, "getaway: --headless needs --seconds S (the game time to run), or --autopilot\n");
         exitCode = 2;
         return std::nullopt;
     }

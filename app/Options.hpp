@@ -17,6 +17,7 @@ struct Options {
     int frames = 0;                // with --screenshot: frames to render first
     std::string scene;             // empty: the level data's first scene
     bool capture = false;          // switch on the capture tool (GameManager.isCapturing)
+    bool autopilot = false;        // a player made of code plays (app/autopilot)
 };
 
 // Parses the command line. Returns the options, or nothing after printing help (exitCode 0) or an

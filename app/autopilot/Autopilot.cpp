@@ -1,0 +1,222 @@
+#include "app/autopilot/Autopilot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.hpp"
+#include "engine/navigation/NavMesh.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/LineRenderer.hpp"
+#include "engine/scene/World.hpp"
+#include "engine/services/Screen.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "game/player/PlayerController.hpp"
+#include "game/player/VanController.hpp"
+
+namespace {
+
+constexpr float kStickRange = 200;          // the stick's reach in canvas units, as drawn
+constexpr float kFullLockDegrees = 25;      // a heading error this large steers fully
+constexpr float kMinSteeringThrottle = 0.3f;   // above the dead zone, so that the van still steers
+
+float signedAngle(const glm::vec3& from, const glm::vec3& to) {
+    return glm::degrees(std::atan2(from.z * to.x - from.x * to.z, from.x * to.x + from.z * to.z));
+}
+
+glm::vec3 flat(glm::vec3 v) { return {v.x, 0, v.z}; }
+
+// The route line as the van should take it: every inner corner pushed out toward the middle of the
+// road, so that the van's body clears the kerb-side corner the line hugs.
+std::vector<glm::vec3> roundedCorners(const std::vector<glm::vec3>& line, float pushOut) {
+    std::vector<glm::vec3> out = line;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const glm::vec3 a = flat(line[i] - line[i - 1]), b = flat(line[i + 1] - line[i]);
+        if (glm::length(a) < 1e-3f || glm::length(b) < 1e-3f) continue;
+        const glm::vec3 bisector = glm::normalize(a) - glm::normalize(b);   // points away from the turn's inside
+        if (glm::length(bisector) < 1e-3f) continue;
+        const float turn = std::abs(signedAngle(a, b)) / 90.0f;
+        out[i] += glm::normalize(bisector) * pushOut * std::min(turn, 1.0f);
+    }
+    return out;
+}
+
+// What the driver sees ahead: rays straight ahead from five points across the van's front, lamps
+// and trees and walls alike. Returns the steering that keeps clear of them: away from the side
+// where things are near (0 when nothing is), toward `preferred` for a thing dead ahead.
+float steerClear(eng::World& world, const eng::Transform& van, float speed, float preferred) {
+    auto& physics = world.service<eng::PhysicsWorld>();
+    const std::uint32_t solid = physics.layerMask({"Default", "Building", "Obstacle", "Vehicle"});
+    const glm::vec3 f = glm::normalize(flat(van.forward())), r = glm::normalize(flat(van.right()));
+    const float reach = 3.0f + speed * 0.5f;
+    float steer = 0;
+    for (float offset : {-1.3f, -0.65f, 0.0f, 0.65f, 1.3f}) {
+        const glm::vec3 from = van.position() + glm::vec3(0, 0.8f, 0) + f * 2.7f + r * offset;
+        const auto hit = physics.raycast(from, f, reach, solid, false);
+        if (!hit) continue;
+        const float near = 1.0f - hit->distance / reach;
+        const float away = offset < 0 ? 1.0f : offset > 0 ? -1.0f : (preferred >= 0 ? 1.0f : -1.0f);
+        steer += away * near * 2.0f;
+    }
+    return steer;
+}
+
+const std::vector<glm::vec3>* routeLine(const VanController& van) {
+    const eng::LineRenderer* lr = van.getComponent<eng::LineRenderer>();
+    if (!lr || !lr->enabled() || lr->points.size() < 2) return nullptr;
+    return &lr->points;
+}
+
+} // namespace
+
+const char* Autopilot::phaseName(Phase p) {
+    switch (p) {
+    case Phase::OnFoot: return "on foot";
+    case Phase::Riding: return "riding";
+    case Phase::Driving: return "driving";
+    case Phase::Arrived: return "arrived";
+    }
+    return "?";
+}
+
+void Autopilot::press(eng::World& world, glm::vec2 stick) {
+    auto& input = world.service<eng::Input>();
+    const auto& screen = world.service<eng::Screen>();
+    const eng::Canvas* canvas = world.findObjectOfType<eng::Canvas>();
+    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    if (!down_) {
+        // Low in the middle of the screen, where the floating stick takes a thumb.
+        anchor_ = {float(screen.width()) * 0.5f, float(screen.height()) * 0.78f};
+        input.fingerDown(config_.finger, anchor_);
+        down_ = true;
+    }
+    stick = glm::clamp(stick, glm::vec2(-1), glm::vec2(1));
+    // The screen's y grows downward; the stick's upward.
+    input.fingerMove(config_.finger, anchor_ + glm::vec2(stick.x, -stick.y) * kStickRange * scale);
+}
+
+void Autopilot::release(eng::World& world) {
+    if (!down_) return;
+    world.service<eng::Input>().fingerUp(config_.finger, anchor_);
+    down_ = false;
+}
+
+void Autopilot::beforeFrame(eng::World& world, float dt) {
+    const PlayerController* boss = PlayerController::instance;
+    if (!boss) return;
+    if (boss->onFoot) {
+        phase_ = Phase::OnFoot;
+        walk(world);
+        return;
+    }
+    drive(world, dt);
+}
+
+// On foot: the shortest way over the mesh to where the guidance arrow points.
+void Autopilot::walk(eng::World& world) {
+    const PlayerController& boss = *PlayerController::instance;
+    if (!boss.arrowTarget) {
+        release(world);
+        return;
+    }
+    const glm::vec3 from = boss.transform().position();
+    const eng::NavMeshPath path = world.service<eng::NavMesh>().calculatePath(from, boss.arrowTarget->position());
+    glm::vec3 next = boss.arrowTarget->position();
+    for (const glm::vec3& c : path.corners)
+        if (glm::length(flat(c - from)) > 0.3f) {
+            next = c;
+            break;
+        }
+    const glm::vec3 d = flat(next - from);
+    if (glm::length(d) < 0.3f) {
+        release(world);
+        return;
+    }
+    const glm::vec3 dir = glm::normalize(d);
+    press(world, {dir.x, dir.z});
+}
+
+glm::vec3 Autopilot::pointAhead(const std::vector<glm::vec3>& line, const glm::vec3& from, float ahead, float& remaining) {
+    // The segment nearest to `from`, and where along it.
+    std::size_t best = 0;
+    float bestT = 0, bestD = INFINITY;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const glm::vec3 a = flat(line[i]), b = flat(line[i + 1]), p = flat(from);
+        const glm::vec3 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::distance(p, a + ab * t);
+        if (d < bestD) bestD = d, best = i, bestT = t;
+    }
+    remaining = 0;
+    glm::vec3 at = line[best] + (line[best + 1] - line[best]) * bestT;
+    glm::vec3 aim = line.back();
+    bool found = false;
+    for (std::size_t i = best; i + 1 < line.size(); ++i) {
+        const glm::vec3 start = i == best ? at : line[i];
+        const float len = glm::length(flat(line[i + 1] - start));
+        if (!found && remaining + len >= ahead) {
+            aim = start + (line[i + 1] - start) * ((ahead - remaining) / len);
+            found = true;
+        }
+        remaining += len;
+    }
+    return aim;
+}
+
+glm::vec2 Autopilot::driveStick(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& aim, float remaining,
+                                float speed) {
+    const float error = signedAngle(flat(forward), flat(aim - position));
+    const float steer = std::clamp(error / kFullLockDegrees, -1.0f, 1.0f);
+    float throttle = std::clamp(1.0f - std::abs(error) / 90.0f, kMinSteeringThrottle, 1.0f);
+    // Coast in: the van's drag halves its speed in about a third of a second, so it rolls about half
+    // its speed in units.
+    const float rollout = speed * 0.55f + 1.5f;
+    if (remaining < rollout) throttle = speed > 3 ? -0.6f : 0.0f;
+    if (throttle < 0) return {0, throttle};   // braking: steering would turn the wrong way
+    return {steer, throttle};
+}
+
+void Autopilot::drive(eng::World& world, float dt) {
+    const VanController* van = VanController::instance;
+    if (!van) return;
+    const glm::vec3 pos = van->transform().position();
+    if (lastVanPos_ && dt > 0) speed_ = glm::length(flat(pos - *lastVanPos_)) / dt;
+    lastVanPos_ = pos;
+
+    const std::vector<glm::vec3>* line = routeLine(*van);
+    if (!line) {
+        // No line to follow: sitting in the van while the crew boards, or parked where it led.
+        phase_ = phase_ == Phase::Driving ? Phase::Arrived : (phase_ == Phase::Arrived ? Phase::Arrived : Phase::Riding);
+        release(world);
+        return;
+    }
+    const std::vector<glm::vec3> route = roundedCorners(*line, 2.5f);
+    float remaining = 0;
+    const glm::vec3 aim = pointAhead(route, pos, config_.lookAhead, remaining);
+    const float toEnd = glm::length(flat(line->back() - pos));
+    if (toEnd < config_.arriveDistance && speed_ < 0.5f) {
+        stillFor_ += dt;
+        if (stillFor_ > 0.3f) phase_ = Phase::Arrived;
+        release(world);
+        return;
+    }
+    stillFor_ = 0;
+    if (phase_ != Phase::Arrived) phase_ = Phase::Driving;
+
+    glm::vec2 stick = driveStick(pos, van->transform().forward(), aim, std::min(remaining, toEnd), speed_);
+    // Something ahead of one corner: steer away from it, harder the closer it is.
+    if (stick.y > 0) stick.x = std::clamp(stick.x + steerClear(world, van->transform(), speed_, stick.x), -1.0f, 1.0f);
+    // Pushing with nothing moving: against a wall. Back off for a second, the nose swinging toward
+    // the aim (reversing steers the other way round).
+    if (stick.y > 0.5f && speed_ < 0.3f) stuckFor_ += dt;
+    else stuckFor_ = 0;
+    if (stuckFor_ > 1.0f) {
+        reverseFor_ = 1.0f;
+        stuckFor_ = 0;
+    }
+    if (reverseFor_ > 0) {
+        reverseFor_ -= dt;
+        stick = {-stick.x, -0.7f};
+    }
+    press(world, stick);
+}

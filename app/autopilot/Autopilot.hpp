@@ -1,0 +1,60 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng { class World; }
+
+// A player made of code. Before every frame it looks at what a player sees on the screen (where the
+// boss and the van are and which way the van faces, the guidance arrow's target, the route line),
+// plans a way on the navigation mesh and moves one virtual finger on the floating stick, through
+// the same raw touch events a real finger makes. The game does not know it is there.
+//
+// What it does so far: walks the boss to where the guidance arrow points (out of the mansion to the
+// van); once the boss rides, drives the van along the route line and stops it at the line's end.
+class Autopilot {
+public:
+    enum class Phase { OnFoot, Riding, Driving, Arrived };
+
+    struct Config {
+        int finger = 9;                  // a finger number the window's own touches leave alone
+        float lookAhead = 7;             // how far along the route line the van aims
+        float arriveDistance = 3;        // the van counts as parked this near the line's end
+    };
+
+    Autopilot() = default;
+    explicit Autopilot(Config config) : config_(config) {}
+
+    // Looks and moves the finger for the frame about to run.
+    void beforeFrame(eng::World& world, float dt);
+
+    Phase phase() const { return phase_; }
+    bool arrived() const { return phase_ == Phase::Arrived; }
+    static const char* phaseName(Phase p);
+
+    // The stick value (x, y in -1..1) that steers a van at `position` facing `forward` toward
+    // `aim`, with `remaining` units of route ahead. Exposed for tests of the driving rule.
+    static glm::vec2 driveStick(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& aim,
+                                float remaining, float speed);
+    // The point `ahead` units further along `line` than its point nearest to `from`, and the length
+    // of the line left after that nearest point.
+    static glm::vec3 pointAhead(const std::vector<glm::vec3>& line, const glm::vec3& from, float ahead, float& remaining);
+
+private:
+    void walk(eng::World& world);
+    void drive(eng::World& world, float dt);
+    void press(eng::World& world, glm::vec2 stick);
+    void release(eng::World& world);
+
+    Config config_;
+    Phase phase_ = Phase::OnFoot;
+    bool down_ = false;
+    glm::vec2 anchor_{0};            // where the finger first touched
+    std::optional<glm::vec3> lastVanPos_;
+    float speed_ = 0;                // of the van, seen from frame to frame
+    float stuckFor_ = 0;             // seconds pushing without moving
+    float reverseFor_ = 0;           // seconds left of backing out
+    float stillFor_ = 0;             // seconds parked at the end
+};
