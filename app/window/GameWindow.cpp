@@ -12,6 +12,8 @@
 
 #include "app/GameSession.hpp"
 #include "app/window/HudRenderer.hpp"
+#include "app/window/OpenAlSound.hpp"
+#include "engine/audio/Sound.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Screen.hpp"
@@ -33,6 +35,17 @@ struct Fit {
 Fit fitInto(glm::vec2 window, glm::vec2 screen) {
     const float s = std::min(window.x / screen.x, window.y / screen.y);
     return {(window - screen * s) * 0.5f, s};
+}
+
+// Play mode hears the game on the default audio device; without one it plays on silently.
+void openSound(eng::World& world) {
+    std::string error;
+    if (auto device = OpenAlSound::open(error)) {
+        world.log().write("Sound: playing on " + device->deviceName());
+        world.service<eng::Sound>().setBackend(std::move(device));
+    } else {
+        world.log().write("Sound: " + error + ", playing silently");
+    }
 }
 
 } // namespace
@@ -309,6 +322,7 @@ int runWindow(GameSession& session) {
     eng::World& world = session.world();
     auto& input = world.service<eng::Input>();
     const bool screenshot = !options.screenshotFile.empty();
+    if (!screenshot) openSound(world);
     using Clock = std::chrono::steady_clock;
     for (long frame = 1;; ++frame) {
         const auto start = Clock::now();

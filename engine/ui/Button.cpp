@@ -1,5 +1,6 @@
 #include "engine/ui/Button.hpp"
 
+#include "engine/audio/Sound.hpp"
 #include "engine/scene/Codec.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 
@@ -8,7 +9,9 @@ namespace eng {
 bool Button::isInteractable() const { return interactable && CanvasGroup::interactableAt(gameObject()); }
 
 void Button::click() {
-    if (isInteractable()) onClick.invoke();
+    if (!isInteractable()) return;
+    if (!clickSound.empty()) world().service<Sound>().play(clickSound);
+    onClick.invoke();
 }
 
 void Button::onPointerDown(const PointerEvent&) { ++pressed_; }
@@ -19,4 +22,5 @@ void Button::onPointerClick(const PointerEvent&) { click(); }
 
 GETAWAY_COMPONENT_NAMED(eng::Button, "Button",
     field("interactable", &eng::Button::interactable),
-    field("onClick", &eng::Button::onClick));
+    field("onClick", &eng::Button::onClick),
+    field("clickSound", &eng::Button::clickSound));

@@ -1,5 +1,6 @@
 #include "game/presentation/MainCanvas.hpp"
 
+#include "engine/audio/Sound.hpp"
 #include "engine/ui/ClipPlayer.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/state/SaveManager.hpp"
@@ -40,6 +41,7 @@ eng::Routine MainCanvas::startingRoutine() {
     }
     co_await eng::until([] { return SaveManager::instance && SaveManager::instance->hasLoaded; });
     if (currencyText) currencyText->text = currencyString();
+    if (GameManager::instance) shownMoney_ = GameManager::instance->currency;
 }
 
 std::string MainCanvas::currencyString() const {
@@ -71,9 +73,18 @@ void MainCanvas::PanelsVisibility(GameManager::PlayingState playerState) {
 }
 
 void MainCanvas::UpdateCurrencyText() {
+    soundMoneyChange();
     if (currencyAnimation) currencyAnimation->play();
     if (currencyText) currencyText->text = currencyString();
     if (SaveManager::instance) SaveManager::instance->Save();
+}
+
+void MainCanvas::soundMoneyChange() {
+    if (!GameManager::instance) return;
+    const float money = GameManager::instance->currency;
+    if (money > shownMoney_) world().service<eng::Sound>().play("cash");
+    else if (money < shownMoney_) world().service<eng::Sound>().play("purchase");
+    shownMoney_ = money;
 }
 
 void MainCanvas::RestartLevel() {

@@ -53,7 +53,9 @@ public:
     eng::Ref<eng::GameObject> objectiveExploringPanel;
 
     void PanelsVisibility(GameManager::PlayingState playerState);
-    void UpdateCurrencyText();   // plays the money clip, shows the money and saves
+    // Plays the money clip, shows the money and saves; sounds "cash" when the money rose since it was
+    // last shown and "purchase" when it fell.
+    void UpdateCurrencyText();
     void RestartLevel();
 
     ~MainCanvas() override;
@@ -66,4 +68,7 @@ protected:
 private:
     eng::Routine startingRoutine();
     std::string currencyString() const;
+    void soundMoneyChange();
+
+    float shownMoney_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/Sound.hpp"
 #include "engine/core/Gui.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/World.hpp"
@@ -11,6 +12,7 @@
 #include "engine/tween/Tweens.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/MainCanvas.hpp"
+#include "game/presentation/SoundBank.hpp"
 #include "game/state/SaveManager.hpp"
 
 GameManager* GameManager::instance = nullptr;
@@ -24,6 +26,9 @@ void GameManager::onCreate() {
     world().keepAcrossLoads(&gameObject());
     if (!instance) {
         instance = this;
+        auto& sound = world().service<eng::Sound>();
+        SoundBank::defineAll(sound);
+        sound.setMuted(!isSoundOn);
     } else {
         instance->adoptToggles(*this);
         // Out of sight at once: until the end of the frame its buttons would still draw and take taps.
@@ -70,6 +75,7 @@ void GameManager::HasWon(bool value) {
     if (levelNo == 4) analytics.gameEnded();
     playingState = PlayingState::Winning;
     panelsVisibility(PlayingState::Winning);
+    world().service<eng::Sound>().play("win");
     advanceLevelCounters();
     save();
 }
@@ -80,6 +86,7 @@ void GameManager::HasLost(bool value) {
         world().service<eng::Analytics>().levelFailed();
         playingState = PlayingState::Losing;
         panelsVisibility(PlayingState::Losing);
+        world().service<eng::Sound>().play("lose");
     }
     save();
 }
@@ -87,6 +94,7 @@ void GameManager::HasLost(bool value) {
 void GameManager::IsSoundOn(bool value) {
     isSoundOn = value;
     showToggles(soundToggles, value);
+    world().service<eng::Sound>().setMuted(!value);   // every sound at once, from the next frame
 }
 
 void GameManager::IsHapticOn(bool value) {

@@ -8,9 +8,9 @@
 #include "game/state/VariablesExtensions.hpp"
 
 // The state of play: playing state, input gate, level counters, money and the sound and haptics
-// settings. Lives on a persistent object of the first scene; the copy in a reloaded scene removes
-// itself, so one instance serves the whole run. Its property setters are where play changes phase
-// (HUD panels, analytics, level counters, saving).
+// settings (the sound setting mutes all of the game's sound). Lives on a persistent object of the
+// first scene; the copy in a reloaded scene removes itself, so one instance serves the whole run.
+// Its property setters are where play changes phase (HUD panels, analytics, level counters, saving).
 //
 // Testing keys while isTesting is on: 1, 2, 3 set the time scale to 0, 0.5, 1 and 4 adds 1; R
 // restarts; Backspace deletes the save file; W wins the level; M adds 900 money.

@@ -24,10 +24,12 @@ public:
         options_.inputScript = path.string();
     }
     Options& options() { return options_; }   // before start(): --scene, --capture and the like
-    // Starts the first scene (or the one chosen); false (with the reason in error()) when the session cannot be made.
+    // Starts the first scene (or the one chosen), ending a run started before; false (with the reason
+    // in error()) when the session cannot be made.
     bool start() {
         options_.headless = true;
         options_.dataDir = dataDir().string();
+        session_.reset();   // a second run: the first one's singletons go before the next one's arrive
         session_ = GameSession::create(options_, error_);
         return session_ != nullptr;
     }

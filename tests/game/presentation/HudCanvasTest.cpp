@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/Sound.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/ClipPlayer.hpp"
 #include "engine/ui/Image.hpp"
@@ -189,3 +190,22 @@ TEST(HudCanvas, LevelReadOuts) {
 }
 
 } // namespace
+
+// Money in sounds "cash", money spent "purchase"; showing the saved money at the start sounds nothing.
+TEST(HudCanvas, AMoneyRiseSoundsCashAndADropSoundsPurchase) {
+    Hud h("GroupLevel", "Cash", 500);
+    GameManager::instance->IsSoundOn(true);   // the save file of the fixture has it off
+    const auto& sound = h.s.world->service<eng::Sound>();
+    EXPECT_EQ(sound.count("cash").played + sound.count("purchase").played, 0);
+    auto& gm = *GameManager::instance;
+    const struct {
+        float money;
+        int cash, purchase;
+    } steps[] = {{510, 1, 0}, {510, 1, 0}, {200, 1, 1}, {1200, 2, 1}};
+    for (const auto& step : steps) {
+        gm.currency = step.money;
+        MainCanvas::instance->UpdateCurrencyText();
+        EXPECT_EQ(sound.count("cash").played, step.cash) << step.money;
+        EXPECT_EQ(sound.count("purchase").played, step.purchase) << step.money;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/Sound.hpp"
 #include "engine/core/Gui.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/services/Screen.hpp"
@@ -249,4 +250,54 @@ TEST(GameManager, FrameTimeOverlayShowsTheSmoothedFrameTime) {
     StateWorld hidden;
     hidden.frames(2);
     EXPECT_TRUE(hidden.world->service<eng::Gui>().labels().empty());
+}
+
+// The sound setting mutes every sound from the next frame, and stays as it was set across a restart
+// of the level and a new run of the program (through the save file).
+TEST(GameManager, TheSoundSettingMutesEverythingFromTheNextFrameAndSurvivesRestarts) {
+    StateWorld s;
+    auto* sound = &s.world->service<eng::Sound>();
+    EXPECT_TRUE(sound->defines("shot")) << "the game's sounds are defined";
+    sound->startLoop("engine", {0, 0, 0});
+    s.gm().SoundButton();
+    EXPECT_FALSE(sound->muted()) << "not before the next frame";
+    sound->play("shot", {0, 0, 0});
+    EXPECT_EQ(sound->count("shot").silenced, 1);
+    s.frames(1);
+    EXPECT_TRUE(sound->muted());
+    EXPECT_EQ(sound->playingNow(), 1u) << "the loop runs on, unheard";
+
+    s.gm().RestartFunction();
+    s.frames(3);
+    EXPECT_TRUE(sound->muted()) << "after a level restart";
+
+    // A new run over the same save file.
+    auto content = eng::Content::fromFiles({{"scenes/TestState.json", stateScene()}});
+    s.world.reset();
+    auto world = std::make_unique<eng::World>(eng::WorldConfig{1, content});
+    world->service<eng::Storage>().setDataDir(s.dir.path());
+    world->loadSceneNow("TestState");
+    world->frame(1.0f / 60);
+    sound = &world->service<eng::Sound>();
+    sound->play("tap");
+    EXPECT_EQ(sound->count("tap").silenced, 1) << "muted once the save is read";
+    world->frame(1.0f / 60);
+    EXPECT_TRUE(sound->muted());
+
+    GameManager::instance->SoundButton();
+    world->frame(1.0f / 60);
+    EXPECT_FALSE(sound->muted());
+    sound->play("tap");
+    EXPECT_EQ(sound->count("tap").played, 1);
+}
+
+TEST(GameManager, WinningAndLosingPlayTheirStings) {
+    StateWorld s;
+    const auto& sound = s.world->service<eng::Sound>();
+    s.gm().HasWon(true);
+    s.gm().HasWon(false);
+    s.gm().HasLost(true);
+    s.gm().HasLost(false);
+    EXPECT_EQ(sound.count("win").played, 1);
+    EXPECT_EQ(sound.count("lose").played, 1);
 }

@@ -1,0 +1,61 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiSpace.hpp"
+#include "tests/app/ShippedGame.hpp"
+
+namespace {
+
+eng::GameObject* findActive(eng::GameObject& o, const std::string& name) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (o.name() == name) return &o;
+    for (eng::GameObject* child : o.children())
+        if (eng::GameObject* hit = findActive(*child, name)) return hit;
+    return nullptr;
+}
+
+// A finger down and up on the centre of the shown widget of that name, then two frames.
+void tap(GameSession& session, const std::string& name) {
+    eng::World& world = session.world();
+    eng::GameObject* widget = nullptr;
+    for (eng::Canvas* canvas : world.findObjectsOfType<eng::Canvas>())
+        if (!widget) widget = findActive(canvas->gameObject(), name);
+    ASSERT_NE(widget, nullptr) << name << " is not shown";
+    const glm::vec2 at = eng::screenPointFromUi(world, widget->getComponent<eng::RectTransform>()->screenRect().center());
+    auto& input = world.service<eng::Input>();
+    input.fingerDown(0, at);
+    session.frame(1.0f / 60);
+    input.fingerUp(0, at);
+    session.frame(1.0f / 60);
+    session.frame(1.0f / 60);
+}
+
+} // namespace
+
+// The report of a headless run: what was played while the sound was on, what was asked for after the
+// settings switched it off, and, in the next run, nothing heard at all.
+TEST(SoundRun, TheReportCountsWhatWasHeardAndTheSettingKeepsTheNextRunSilent) {
+    ShippedGame game;
+    ASSERT_TRUE(game.start()) << game.error();
+    game.runUntil(0.5);
+    tap(game.session(), "SettingsButton");
+    tap(game.session(), "Sound");
+    tap(game.session(), "Close");
+    nlohmann::json sound = game.runUntil(1.5)["sound"];
+    EXPECT_EQ(sound["deviceOpen"], false);
+    EXPECT_EQ(sound["muted"], true);
+    EXPECT_EQ(sound["played"]["tap"], 2);     // the gear, and the sound button as it switched off
+    EXPECT_EQ(sound["silenced"]["tap"], 1);   // the close button
+    EXPECT_EQ(sound["played"]["engine"], 1) << "the van's engine, from the start";
+    EXPECT_GE(sound["playingNow"], 1);
+
+    ASSERT_TRUE(game.start()) << game.error();
+    sound = game.runUntil(1)["sound"];
+    EXPECT_EQ(sound["muted"], true);
+    EXPECT_EQ(sound["played"], nlohmann::json::object()) << "nothing heard";
+    EXPECT_EQ(sound["silenced"]["engine"], 1);
+}
