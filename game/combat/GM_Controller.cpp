@@ -1,6 +1,7 @@
 #include "game/combat/GM_Controller.hpp"
 
 #include "engine/animation/Animator.hpp"
+#include "engine/audio/Sound.hpp"
 #include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/scene/Codec.hpp"
@@ -100,6 +101,7 @@ void GM_Controller::placeHealthBar() {
 }
 
 void GM_Controller::GetShot(float damage, bool isPla) {
+    world().service<eng::Sound>().play("hit", transform().position());
     if (!isPlayer) OnTriggerAttacked();
     PerformDamage(damage, isPla);
 }
@@ -134,6 +136,7 @@ void GM_Controller::recordDeath() {
 
 void GM_Controller::Die() {
     recordDeath();
+    world().service<eng::Sound>().play("fall", transform().position());
     if (AIcontroller && AIcontroller->gangGroupManager) AIcontroller->gangGroupManager->countDeath();
     if (isPlayer) {
         if (PlayerController::instance) PlayerController::instance->PlayerLost();

@@ -1,5 +1,6 @@
 #include "game/combat/WeaponController.hpp"
 
+#include "engine/audio/Sound.hpp"
 #include "engine/render/LineRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/Codec.hpp"
@@ -42,6 +43,7 @@ void WeaponController::Shooting(GM_Controller* gangMemeber) {
         return;
     }
     if (bulletMuzzle) bulletMuzzle->play();
+    world().service<eng::Sound>().play("shot", transform().position());
     fireRateTimer = kFullCountdown;
     showTracer(*gangMemeber);
     const bool byBoss = WeaponPController && WeaponPController->isPlayer;

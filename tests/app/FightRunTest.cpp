@@ -104,6 +104,15 @@ TEST_F(FightRun, TheCrewWipesOutTheGangWinsAndTheNextLevelStartsFromTheWinningPa
     EXPECT_FALSE(r["boss"]["isDead"].get<bool>());
     const std::string analytics = state_test::readBytes(dir / "data/analytics.jsonl");
     EXPECT_NE(analytics.find("level_completed"), std::string::npos);
+
+    // The sounds tell it too: a fall per death, a hit per shot, a coin per paid kill, a sting per win.
+    const nlohmann::json& played = r["sound"]["played"];
+    EXPECT_EQ(played["fall"], died.size());
+    EXPECT_GT(played["shot"], 0);
+    EXPECT_EQ(played["hit"], played["shot"]);
+    EXPECT_EQ(played["cash"], byBoss);
+    EXPECT_EQ(played["win"], 2);
+    EXPECT_EQ(played["tap"], 1);
 }
 
 TEST_F(FightRun, TheBossesDeathLosesAndTheLosingPanelReplaysTheSameLevel) {
@@ -121,6 +130,7 @@ TEST_F(FightRun, TheBossesDeathLosesAndTheLosingPanelReplaysTheSameLevel) {
         boss += d["kind"] == "boss";
     }
     EXPECT_EQ(boss, 2);
+    EXPECT_EQ(r["sound"]["played"]["lose"], 2);
     EXPECT_EQ(countLines(state_test::readBytes(dir / "err.txt"), "Crew Has died"), crew);
     EXPECT_EQ(r["game"]["outcome"], "lost");
     EXPECT_TRUE(r["boss"]["isDead"].get<bool>());
