@@ -91,6 +91,13 @@ void Sound::stopLoop(LoopId loop) {
     voices_.erase(it);
 }
 
+std::vector<Sound::LoopState> Sound::loops() const {
+    std::vector<LoopState> out;
+    for (const Voice& v : voices_)
+        if (v.loop) out.push_back({v.name, v.volume, v.pitch, v.volume * gainAt(v.position)});
+    return out;
+}
+
 Sound::Voice* Sound::findLoop(LoopId loop) {
     for (Voice& v : voices_)
         if (v.loop && v.id == loop) return &v;

@@ -74,6 +74,13 @@ public:
     Count count(std::string_view name) const;
     std::size_t playingNow() const { return voices_.size(); }   // one-shots still sounding and loops
 
+    struct LoopState {
+        std::string name;
+        float volume = 1, pitch = 1;
+        float gain = 1;   // the volume after the fall with distance from the listener
+    };
+    std::vector<LoopState> loops() const;   // the loops running now, in the order they began
+
     // Loudness at a distance from the listener: 1 up to kNearDistance, then kNearDistance / distance.
     static float distanceGain(float distance);
     float gainAt(const glm::vec3& position) const;
