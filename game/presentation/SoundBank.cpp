@@ -18,7 +18,7 @@ SynthPatch shot() {
         {.wave = Wave::Noise, .attack = 0.001f, .hold = 0.012f, .release = 0.11f, .frequency = 11000, .frequencyEnd = 2500,
          .lowPassHz = 6000, .seed = 7},
         // the body of the bang
-        {.wave = Wave::Sine, .attack = 0.002f, .hold = 0.01f, .release = 0.09f, .frequency = 160, .frequencyEnd = 55, .level = 0.9f},
+        {.wave = Wave::Sine, .attack = 0.002f, .hold = 0.01f, .release = 0.08f, .frequency = 240, .frequencyEnd = 90, .level = 0.7f},
         // a short, dull echo
         {.wave = Wave::Noise, .attack = 0.005f, .hold = 0, .release = 0.22f, .frequency = 1800, .frequencyEnd = 600,
          .level = 0.35f, .lowPassHz = 1200, .seed = 11},
@@ -27,22 +27,22 @@ SynthPatch shot() {
 
 SynthPatch hit() {
     return {{
-        {.wave = Wave::Sine, .attack = 0.002f, .hold = 0.015f, .release = 0.1f, .frequency = 190, .frequencyEnd = 80},
-        {.wave = Wave::Noise, .attack = 0.001f, .hold = 0.006f, .release = 0.05f, .frequency = 5000, .frequencyEnd = 1500,
-         .level = 0.6f, .lowPassHz = 3000, .seed = 3},
+        {.wave = Wave::Sine, .attack = 0.002f, .hold = 0.012f, .release = 0.09f, .frequency = 420, .frequencyEnd = 160},
+        {.wave = Wave::Noise, .attack = 0.001f, .hold = 0.008f, .release = 0.06f, .frequency = 6000, .frequencyEnd = 1800,
+         .level = 0.9f, .lowPassHz = 3500, .seed = 3},
     }, 0.5f};
 }
 
 SynthPatch fall() {
     return {{
         // a body meeting the ground, then settling
-        {.wave = Wave::Noise, .attack = 0.01f, .hold = 0.03f, .release = 0.3f, .frequency = 1800, .frequencyEnd = 300,
-         .level = 0.8f, .lowPassHz = 900, .seed = 5},
-        {.wave = Wave::Sine, .attack = 0.004f, .hold = 0.02f, .release = 0.22f, .frequency = 130, .frequencyEnd = 45},
-        {.wave = Wave::Sine, .start = 0.16f, .attack = 0.003f, .hold = 0.01f, .release = 0.14f, .frequency = 110,
-         .frequencyEnd = 50, .level = 0.6f},
-        {.wave = Wave::Noise, .start = 0.16f, .attack = 0.003f, .hold = 0.01f, .release = 0.12f, .frequency = 1200,
-         .frequencyEnd = 400, .level = 0.4f, .lowPassHz = 700, .seed = 9},
+        {.wave = Wave::Noise, .attack = 0.008f, .hold = 0.03f, .release = 0.28f, .frequency = 3000, .frequencyEnd = 600,
+         .level = 1, .lowPassHz = 1800, .seed = 5},
+        {.wave = Wave::Sine, .attack = 0.004f, .hold = 0.02f, .release = 0.2f, .frequency = 260, .frequencyEnd = 90, .level = 0.8f},
+        {.wave = Wave::Sine, .start = 0.16f, .attack = 0.003f, .hold = 0.01f, .release = 0.14f, .frequency = 220,
+         .frequencyEnd = 90, .level = 0.5f},
+        {.wave = Wave::Noise, .start = 0.16f, .attack = 0.003f, .hold = 0.01f, .release = 0.12f, .frequency = 2200,
+         .frequencyEnd = 700, .level = 0.6f, .lowPassHz = 1400, .seed = 9},
     }, 0.55f};
 }
 
@@ -50,12 +50,12 @@ SynthPatch fall() {
 // smooth; the low tones' overtones are what a phone's speaker plays. The pitch rises with speed.
 SynthPatch engine() {
     SynthPatch p{{
-        {.wave = Wave::Saw, .attack = 0, .hold = 1.1f, .release = 0, .frequency = 80, .vibratoHz = 6,
-         .vibratoDepth = 0.03f, .lowPassHz = 900},
-        {.wave = Wave::Square, .attack = 0, .hold = 1.1f, .release = 0, .frequency = 40, .level = 0.6f, .duty = 0.3f,
-         .lowPassHz = 450},
-        {.wave = Wave::Noise, .attack = 0, .hold = 1.1f, .release = 0, .frequency = 700, .level = 0.35f,
-         .lowPassHz = 350, .seed = 13},
+        {.wave = Wave::Saw, .attack = 0, .hold = 1.1f, .release = 0, .frequency = 95, .level = 0.45f, .vibratoHz = 6,
+         .vibratoDepth = 0.03f, .lowPassHz = 2000},
+        {.wave = Wave::Square, .attack = 0, .hold = 1.1f, .release = 0, .frequency = 190, .duty = 0.2f,
+         .vibratoHz = 6, .vibratoDepth = 0.03f, .lowPassHz = 1600},
+        {.wave = Wave::Noise, .attack = 0, .hold = 1.1f, .release = 0, .frequency = 1500, .level = 0.3f,
+         .lowPassHz = 700, .seed = 13},
     }, 0.4f};
     p.loop = true;
     p.loopSeconds = 1;
@@ -132,7 +132,7 @@ SynthPatch win() {
 
 // Three falling notes and a long, sagging last one.
 SynthPatch lose() {
-    SynthPatch p{{}, 0.5f};
+    SynthPatch p{{}, 0.4f};   // its long, low notes sound louder than their peak says
     const float notes[] = {G4, Fs4, F4};
     for (int i = 0; i < 3; ++i) {
         SynthVoice v = note(Wave::Triangle, 0.28f * float(i), notes[i], 0.15f, 0.1f, 1);
