@@ -13,6 +13,7 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/state/SaveManager.hpp"
 
@@ -151,6 +152,10 @@ void AI_Manager::remainIdle(GM_Controller* gM_Controller) {
 }
 
 void AI_Manager::RunPolice() { showChasingStars(); }
+
+void AI_Manager::showChasingStars() {
+    if (PlayerCanvas::instance && PlayerCanvas::instance->ChasingStars) PlayerCanvas::instance->ChasingStars->setActive(true);
+}
 
 void AI_Manager::ResetAll() {
     for (const eng::Ref<GG_Manager>& group : AllGangGroups) {

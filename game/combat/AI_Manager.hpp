@@ -45,5 +45,5 @@ private:
     void dropFinishedSites();
     GM_Controller* pickFor(GM_Controller& unit, GG_Manager* group, bool crewAsking, float& lastDistance);
 
-    void showChasingStars() {}   // SEAM(PlayerCanvas): PlayerCanvas::instance->ChasingStars active
+    void showChasingStars();
 };

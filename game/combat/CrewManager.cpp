@@ -38,12 +38,19 @@ void CrewManager::LoadCrew() {
     }
 }
 
+// The first member in hiring order who is not with the crew: never hired, or dead. After a death the
+// saved count no longer says where that is.
+GM_Controller* CrewManager::firstToHire() const {
+    for (const eng::Ref<GM_Controller>& m : AllPlayerCrew)
+        if (m && (!m->gameObject().activeSelf() || m->dead)) return m;
+    return nullptr;
+}
+
 void CrewManager::CreateNewCrew() {
     const int n = hiredCount();
-    if (n < 0 || n >= int(AllPlayerCrew.size())) return;
+    GM_Controller* member = firstToHire();
+    if (n < 0 || !member) return;
     if (GameManager::instance) GameManager::instance->currency -= priceOfHire(n);
-    GM_Controller* member = AllPlayerCrew[std::size_t(n)];
-    if (!member) return;
     if (particle) {
         eng::GameObject* effect = world().instantiate(particle, member->transform().position(), glm::quat(1, 0, 0, 0), &member->gameObject());
         world().destroy(effect, kHireEffectSeconds);

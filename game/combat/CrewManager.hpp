@@ -30,6 +30,7 @@ protected:
     void onDestroy() override;
 
 private:
+    GM_Controller* firstToHire() const;
     // Prices and the objective chain come with the upgrades and the objectives.
     float priceOfHire(int /*n*/) const { return 0; }   // SEAM(UpgradesManager): UpgradesManager::Instance->crews[n - 1].Price
     void reportCrewUpgrade() {}                        // SEAM(ObjectivesPanelManager): CheckObjectve(UpgradeCrew)

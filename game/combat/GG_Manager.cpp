@@ -12,6 +12,7 @@
 #include "game/combat/GM_Controller.hpp"
 #include "game/combat/HealthBar.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
 
@@ -20,11 +21,13 @@ void GG_Manager::onStart() {
 }
 
 void GG_Manager::GetAllGangMembers() {
-    for (GM_Controller* member : gameObject().getComponentsInChildren<GM_Controller>()) groupMemebers.emplace_back(member);
-    ++membersVersion_;
+    for (GM_Controller* member : gameObject().getComponentsInChildren<GM_Controller>()) AddMember(member);
 }
 
+// The roster and the van's start hook both collect the crew; a member listed twice would never be
+// seen aboard by the van nor leave the list when it dies.
 void GG_Manager::AddMember(GM_Controller* member) {
+    if (!member || std::find(groupMemebers.begin(), groupMemebers.end(), member) != groupMemebers.end()) return;
     groupMemebers.emplace_back(member);
     ++membersVersion_;
 }
@@ -108,6 +111,10 @@ bool GG_Manager::AllGangToCar() {
         runRearGunsIfChased();
     }
     return all;
+}
+
+void GG_Manager::showDeadEnemiesPopup() {
+    if (PlayerCanvas::instance) PlayerCanvas::instance->RunDeadEnemiesPopup();
 }
 
 void GG_Manager::closeVanForDriving(VanController& van) {

@@ -59,5 +59,5 @@ private:
     void closeVanForDriving(VanController& van);
     void runRearGunsIfChased() {}       // SEAM(PoliceController, BackWeaponController): RunWeapons() when chasing
     void reportLastSite() {}            // SEAM(ObjectivesPanelManager): CheckObjectve(objectiveManager.objectiveAttached)
-    void showDeadEnemiesPopup() {}      // SEAM(PlayerCanvas): RunDeadEnemiesPopup()
+    void showDeadEnemiesPopup();
 };

@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/Timeline.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
 
@@ -27,5 +28,7 @@ void DoorController::onTriggerEnter(eng::Collider& other) {
     }
     chooseArrowTarget();
 }
+
+void DoorController::milestone(const char* event) { world().service<eng::Timeline>().record(event); }
 
 GETAWAY_COMPONENT(DoorController, field("PlayerIsOut", &DoorController::PlayerIsOut));

@@ -14,6 +14,6 @@ protected:
     void onTriggerEnter(eng::Collider& other) override;
 
 private:
-    void milestone(const char*) {}    // SEAM(timeline): one entry of the report's timeline
+    void milestone(const char* event);
     void chooseArrowTarget() {}       // SEAM(ObjectivesPanelManager): CheckArrow()
 };

@@ -1,6 +1,7 @@
 #include "game/player/PlayerCanvas.hpp"
 
 #include "engine/scene/World.hpp"
+#include "engine/services/Timeline.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
 
@@ -33,6 +34,8 @@ void PlayerCanvas::RunDeadEnemiesPopup() {
     eng::GameObject* popup = world().instantiate(*DeadEnemiesPopup.get(), &gameObject());
     world().destroy(popup, kPopupSeconds);
 }
+
+void PlayerCanvas::milestone(const char* event) { world().service<eng::Timeline>().record(event); }
 
 GETAWAY_COMPONENT(PlayerCanvas,
     field("ChasingStars", &PlayerCanvas::ChasingStars),

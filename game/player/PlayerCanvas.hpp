@@ -28,5 +28,5 @@ protected:
 private:
     bool starsShown() const;
     bool _starsWereShown = false;
-    void milestone(const char*) {}    // SEAM(timeline): one entry of the report's timeline
+    void milestone(const char* event);
 };

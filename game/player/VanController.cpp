@@ -8,15 +8,31 @@
 #include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/Timeline.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiSpace.hpp"
+#include "game/combat/AI_Manager.hpp"
+#include "game/combat/CrewManager.hpp"
+#include "game/combat/GG_Manager.hpp"
+#include "game/combat/GM_AI.hpp"
+#include "game/combat/GM_Controller.hpp"
+#include "game/combat/HealthBar.hpp"
+#include "game/objectives/ObjectiveManager.hpp"
 #include "game/player/NavmeshPathDraw.hpp"
 #include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/CameraHolder.hpp"
 #include "game/presentation/FeedbacksController.hpp"
+#include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
 #include "game/state/SaveManager.hpp"
 
 VanController* VanController::instance = nullptr;
+
+namespace {
+GG_Manager* crewGroup() { return CrewManager::instance ? CrewManager::instance->playerGang.get() : nullptr; }
+} // namespace
 
 VanController::~VanController() {
     if (instance == this) instance = nullptr;
@@ -133,7 +149,7 @@ void VanController::ResetCar() {
     if (navMesh) navMesh->setEnabled(false);
     transform().setPosition(mansionPos);
     if (navMesh) navMesh->setEnabled(agentOn);
-    putCrewHome();
+    putCrewHome(mansionGangPos());
 }
 
 void VanController::TurnOnArrow() {
@@ -164,13 +180,92 @@ eng::Routine VanController::backToMansion() {
 
 void VanController::AwaitingPlayer() { awaiting = true; }
 
-void VanController::showHealthBar(bool) {}   // SEAM(HealthBar): healthBar's object shown or hidden
+void VanController::showHealthBar(bool shown) {
+    if (healthBar) healthBar->gameObject().setActive(shown);
+}
 
-void VanController::AlertCrew() {}          // SEAM(GG_Manager, GM_Controller): each member GetTarget()
+void VanController::makeHealthBar() {
+    if (!healthBarPrefab || !MainCanvas::instance || !MainCanvas::instance->healthPanel) return;
+    eng::GameObject* panel = MainCanvas::instance->healthPanel;
+    eng::GameObject* bar = world().instantiate(*healthBarPrefab.get(), panel);
+    healthBar.reset(bar->getComponent<HealthBar>());
+    // The player's side: green, as the boss's and the crew's bars.
+    if (healthBar && healthBar->healthImage) healthBar->healthImage->color = eng::Color{0, 1, 0, 1};
+    bar->setAsFirstSibling();   // drawn beneath the units' bars
+    bar->transform().setLocalScale({1, 1, 1});
+    bar->setActive(false);
+}
 
-void VanController::WorldSpaceUi() {}       // SEAM(HealthBar): the bar over the van on the screen
+void VanController::changeBar(float fraction) {
+    if (healthBar) healthBar->ChangeHealth(fraction);
+}
 
-void VanController::loseGame() {}           // SEAM(PlayerController combat): playerController.PlayerLost()
+void VanController::WorldSpaceUi() {
+    if (!healthBar) return;
+    const glm::vec3 over = transform().position() + glm::vec3(0, 1, 0) * (transform().localScale().x + 2);
+    if (auto* rect = healthBar->getComponent<eng::RectTransform>()) rect->setPosition(eng::worldToUiPoint(world(), over));
+}
+
+void VanController::loseGame() {
+    if (playerController) playerController->PlayerLost();
+}
+
+void VanController::milestone(const char* event) { world().service<eng::Timeline>().record(event); }
+
+eng::Transform* VanController::currentSiteParking() const {
+    const AI_Manager* ai = AI_Manager::instance;
+    if (!ai || ai->AllObjectives.empty() || !ai->AllObjectives.front()) return nullptr;
+    const ObjectiveManager& site = *ai->AllObjectives.front();
+    return site.CarPlacement ? &site.CarPlacement->transform() : nullptr;
+}
+
+void VanController::collectCrew() {
+    if (GG_Manager* crew = crewGroup()) crew->GetAllGangMembers();
+}
+
+void VanController::crewToCar() {
+    if (GG_Manager* crew = crewGroup()) crew->AllGangToCar();
+}
+
+void VanController::AlertCrew() {
+    GG_Manager* crew = crewGroup();
+    if (!crew) return;
+    for (const eng::Ref<GM_Controller>& m : crew->groupMemebers)
+        if (m) m->GetTarget();
+}
+
+eng::Transform* VanController::placeFor(const std::vector<eng::Ref<eng::Transform>>& places, std::size_t i) {
+    if (places.empty()) return nullptr;
+    return places[std::min(i, places.size() - 1)];
+}
+
+void VanController::placeCrewAt(const std::vector<eng::Ref<eng::Transform>>& places, bool stayThere) {
+    GG_Manager* crew = crewGroup();
+    if (!crew) return;
+    // A copy: a member's walk out may change the group's list.
+    const std::vector<eng::Ref<GM_Controller>> members = crew->groupMemebers;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        GM_AI* ai = members[i] ? members[i]->AIcontroller.get() : nullptr;
+        if (!ai) continue;
+        ai->doNotFollow = stayThere;
+        if (eng::Transform* place = placeFor(places, i)) ai->GetToPos(*place);
+    }
+}
+
+void VanController::putCrewHome(const std::vector<eng::Ref<eng::Transform>>& places) {
+    GG_Manager* crew = crewGroup();
+    if (!crew) return;
+    for (std::size_t i = 0; i < crew->groupMemebers.size(); ++i) {
+        GM_Controller* m = crew->groupMemebers[i];
+        GM_AI* ai = m ? m->AIcontroller.get() : nullptr;
+        if (!ai) continue;
+        ai->aIState = GM_AI::AIState::idle;
+        if (eng::Transform* place = placeFor(places, i)) m->transform().setPosition(place->position());
+        if (ai->navMeshAgent) ai->navMeshAgent->setStopped(true);
+        ai->ResetAll();
+        if (ai->animator) ai->animator->setBool("run", false);
+    }
+}
 
 GETAWAY_COMPONENT(VanController,
     field("_vanState", &VanController::_vanState),

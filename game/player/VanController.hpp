@@ -83,10 +83,15 @@ public:
     void AwaitingPlayer();
 
     // The parking spot of the current robbery site: the first remaining one of the level.
-    eng::Transform* currentSiteParking() const { return nullptr; }   // SEAM(AI_Manager): AllObjectives[0].CarPlacement
+    eng::Transform* currentSiteParking() const;
 
     // The van's health bar object shown or hidden (with the boss aboard it shows).
     void showHealthBar(bool shown);
+    // Place i of `places` for crew member i; the last place again for members beyond the list, so
+    // that a level with fewer places than crew puts the rest together rather than nowhere. Null
+    // for an empty list.
+    static eng::Transform* placeFor(const std::vector<eng::Ref<eng::Transform>>& places, std::size_t i);
+
     // The steering of one step for stick (x, y), in degrees about the van's up axis: zero inside the
     // dead zone, against the stick while reversing.
     static float steeringAngle(float x, float y, float steeringSpeed);
@@ -109,16 +114,18 @@ private:
     void loseGame();
     VanState _reportedState = VanState::waiting;
 
+    void milestone(const char* event);
+    void makeHealthBar();
+    void changeBar(float fraction);
+    void collectCrew();
+    void crewToCar();
+    void placeCrewAt(const std::vector<eng::Ref<eng::Transform>>& places, bool stayThere);
+    void putCrewHome(const std::vector<eng::Ref<eng::Transform>>& places);
+
     // Calls into parts of the game that other subsystems own; each does nothing until its owner exists.
-    void milestone(const char*) {}        // SEAM(timeline): one entry of the report's timeline
     void pointAtMansion() {}              // SEAM(MansionManager): arrowTarget = mansionPlacement
     void showMansionParking() {}          // SEAM(MansionManager): BakcToMansion()
-    void makeHealthBar() {}               // SEAM(HealthBar): the bar under MainCanvas's healthPanel
-    void changeBar(float) {}              // SEAM(HealthBar): ChangeHealth on healthProgressBar
-    void collectCrew() {}                 // SEAM(GG_Manager): playerGang.GetAllGangMembers()
-    void crewToCar() {}                   // SEAM(GG_Manager): playerGang.AllGangToCar()
-    void placeCrewAt(const std::vector<eng::Ref<eng::Transform>>&, bool) {}   // SEAM(GM_AI): GetToPos
-    void putCrewHome() {}                 // SEAM(GM_AI): each member idle at GangPos
+    std::vector<eng::Ref<eng::Transform>> mansionGangPos() const { return {}; }   // SEAM(MansionManager): GangPos
 };
 
 GETAWAY_ENUM(VanController::VanState, "waiting", "OnRiding", "OnRidingAwait", "drving", "waitingForCrew",
