@@ -46,6 +46,12 @@ TEST(Options, ReadsEveryFlag) {
     EXPECT_EQ(defaults->screenHeight, 1280);
     EXPECT_EQ(defaults->scene, "") << "the first scene";
     EXPECT_FALSE(defaults->capture);
+    EXPECT_FALSE(defaults->autopilot);
+
+    const auto demo = parse({"--headless", "--autopilot"}, code);
+    ASSERT_TRUE(demo) << "the autopilot needs no --seconds: it plays until it has done what it knows";
+    EXPECT_TRUE(demo->autopilot);
+    EXPECT_DOUBLE_EQ(demo->seconds, 0);
 }
 
 TEST(Options, UnknownFlagsAndBadValuesExitWithTwo) {
