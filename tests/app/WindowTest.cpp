@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,37 @@ TEST_F(Window, AGhostIsDrawnSeeThrough) {
     const unsigned char* face = p.at(360, 640);
     EXPECT_GT(face[0], 120) << "the sky shows through";
     EXPECT_GT(face[1] - face[0], 20) << "tinted by the wall";
+}
+
+// The renderer's look is kept while its insides change for speed: a scene with every shape, every
+// pattern, fog, the sky, a figure and a shadow must match the picture it made before, but for the
+// small differences of arithmetic done in another order or at another stage.
+TEST_F(Window, TheLookOfEveryShapeAndPatternStaysAsItWas) {
+    const fs::path source = fs::path(GETAWAY_SOURCE_DIR) / "tests/data/render";
+    Picture p;
+    if (!screenshot("--content '" + source.string() + "' --frames 3 --screen 360x640", p)) GTEST_SKIP() << skipped;
+    Picture want;
+    int channels = 0;
+    unsigned char* data = stbi_load((source / "look.png").c_str(), &want.width, &want.height, &channels, 3);
+    ASSERT_NE(data, nullptr);
+    want.rgb.assign(data, data + std::size_t(want.width) * want.height * 3);
+    stbi_image_free(data);
+    ASSERT_EQ(p.width, want.width);
+    ASSERT_EQ(p.height, want.height);
+    double sum = 0;
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3) {
+        int worst = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const int d = std::abs(int(p.rgb[i + k]) - int(want.rgb[i + k]));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        far += worst > 40;
+    }
+    const double pixels = double(p.rgb.size() / 3);
+    EXPECT_LT(sum / double(p.rgb.size()), 2.5) << "mean difference per channel";
+    EXPECT_LT(double(far) / pixels, 0.01) << "share of pixels that changed colour";
 }
 
 } // namespace
