@@ -21,6 +21,9 @@
 
 namespace {
 
+// The lit shapes are flat-shaded: a face's normal is the same at its three corners, so its light is
+// worked out per corner, exactly. The fragment shader is built once per pattern (PATTERN 0 to 6),
+// so that a pixel runs only the code of its own pattern.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,82 +31,77 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec3 uSize;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
 out vec3 vWorld;
-out vec3 vNormal;
+out vec3 vLight;
 out vec3 vLocal;
 out vec3 vLocalNormal;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vec3 n = normalize(uNormalMat * aNormal);
+    float sun = max(dot(n, -uSunDir), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vLight = uAmbient * (0.65 + 0.55 * sky) + uSunColor * sun * 0.8;
     vLocal = aPos * uSize;
     vLocalNormal = aNormal;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+const char* kLitFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
+in vec3 vLight;
 in vec3 vLocal;
 in vec3 vLocalNormal;
 uniform vec4 uColor;
-uniform int uPattern;
 uniform vec3 uSize;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform vec3 uFog;   // start, end, on
+uniform vec2 uFog;   // start, 1 / (end - start); 0 when there is no fog
 out vec4 fragColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
 vec3 paint(vec3 base) {
-    if (uPattern == 1) {          // checker, 2 units a square on the ground
-        float c = mod(floor(vWorld.x * 0.5) + floor(vWorld.z * 0.5), 2.0);
-        return base * (0.86 + 0.14 * c);
-    }
-    if (uPattern == 2) {          // stripes across local x, one unit apart
-        return base * (0.85 + 0.15 * step(0.5, fract(vLocal.x)));
-    }
-    bool side = abs(vLocalNormal.y) < 0.5;
+#if PATTERN == 1          // checker, 2 units a square on the ground
+    float c = mod(floor(vWorld.x * 0.5) + floor(vWorld.z * 0.5), 2.0);
+    return base * (0.86 + 0.14 * c);
+#elif PATTERN == 2        // stripes across local x, one unit apart
+    return base * (0.85 + 0.15 * step(0.5, fract(vLocal.x)));
+#elif PATTERN == 3 || PATTERN == 4
+    if (abs(vLocalNormal.y) >= 0.5) return base;   // patterns of the sides only
     vec2 face = vec2(dot(vLocal.xz, abs(vLocalNormal.zx)), vLocal.y + uSize.y * 0.5);
-    if (uPattern == 3 && side) {  // bricks
-        vec2 uv = face * vec2(3.0, 6.0);
-        if (mod(floor(uv.y), 2.0) > 0.5) uv.x += 0.5;
-        vec2 f = fract(uv);
-        float mortar = max(step(f.x, 0.05), step(f.y, 0.1));
-        return mix(base, vec3(0.82, 0.8, 0.76), mortar * 0.7);
-    }
-    if (uPattern == 4 && side) {  // windows: a grid of panes on every storey of 3 units
-        vec2 f = fract(vec2(face.x / 2.0 + 0.5, face.y / 3.0));
-        float pane = step(0.22, f.x) * step(f.x, 0.78) * step(0.3, f.y) * step(f.y, 0.82);
-        float lit = step(0.8, hash(floor(vec2(face.x / 2.0 + 0.5, face.y / 3.0)) + uSize.xz));
-        vec3 glass = mix(vec3(0.2, 0.3, 0.45), vec3(0.95, 0.85, 0.55), lit);
-        return mix(base, glass, pane * step(2.0, face.y));
-    }
-    if (uPattern == 5) {          // road: asphalt, a dashed centre line along local z, kerb lines
-        float dash = step(abs(vLocal.x), 0.12) * step(0.5, fract(vLocal.z / 3.0));
-        float kerb = step(uSize.x * 0.5 - 0.25, abs(vLocal.x)) * step(abs(vLocal.x), uSize.x * 0.5 - 0.1);
-        return mix(base, vec3(0.95, 0.92, 0.75), max(dash, kerb));
-    }
-    if (uPattern == 6) {          // grass: patches of lighter and darker green
-        float n = hash(floor(vWorld.xz * 0.5));
-        return base * (0.95 + 0.08 * n);
-    }
+#if PATTERN == 3          // bricks
+    vec2 uv = face * vec2(3.0, 6.0);
+    if (mod(floor(uv.y), 2.0) > 0.5) uv.x += 0.5;
+    vec2 f = fract(uv);
+    float mortar = max(step(f.x, 0.05), step(f.y, 0.1));
+    return mix(base, vec3(0.82, 0.8, 0.76), mortar * 0.7);
+#else                     // windows: a grid of panes on every storey of 3 units
+    vec2 f = fract(vec2(face.x / 2.0 + 0.5, face.y / 3.0));
+    float pane = step(0.22, f.x) * step(f.x, 0.78) * step(0.3, f.y) * step(f.y, 0.82);
+    float lit = step(0.8, hash(floor(vec2(face.x / 2.0 + 0.5, face.y / 3.0)) + uSize.xz));
+    vec3 glass = mix(vec3(0.2, 0.3, 0.45), vec3(0.95, 0.85, 0.55), lit);
+    return mix(base, glass, pane * step(2.0, face.y));
+#endif
+#elif PATTERN == 5        // road: asphalt, a dashed centre line along local z, kerb lines
+    float dash = step(abs(vLocal.x), 0.12) * step(0.5, fract(vLocal.z / 3.0));
+    float kerb = step(uSize.x * 0.5 - 0.25, abs(vLocal.x)) * step(abs(vLocal.x), uSize.x * 0.5 - 0.1);
+    return mix(base, vec3(0.95, 0.92, 0.75), max(dash, kerb));
+#elif PATTERN == 6        // grass: patches of lighter and darker green
+    float n = hash(floor(vWorld.xz * 0.5));
+    return base * (0.95 + 0.08 * n);
+#else
     return base;
+#endif
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    float sun = max(dot(n, -uSunDir), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 light = uAmbient * (0.65 + 0.55 * sky) + uSunColor * sun * 0.8;
-    vec3 c = paint(uColor.rgb) * light;
-    float d = length(vWorld - uCamPos);
-    float fog = uFog.z > 0.5 ? clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) : 0.0;
+    vec3 c = paint(uColor.rgb) * vLight;
+    float fog = clamp((length(vWorld - uCamPos) - uFog.x) * uFog.y, 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog), uColor.a);
 }
 )";
@@ -233,29 +231,33 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &dynVbo_);
     glDeleteVertexArrays(1, &dynVao_);
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteProgram(lit_.id);
+    for (const LitProgram& p : lit_) glDeleteProgram(p.id);
     glDeleteProgram(colorProgram_);
     glDeleteProgram(skyProgram_);
 }
 
 bool SceneRenderer::init(std::string& error) {
-    lit_.id = link(kLitVertex, kLitFragment, error);
+    for (int pattern = 0; pattern < int(lit_.size()); ++pattern) {
+        const std::string fragment = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n" + kLitFragment;
+        LitProgram& p = lit_[std::size_t(pattern)];
+        p.id = link(kLitVertex, fragment.c_str(), error);
+        if (!p.id) return false;
+        auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.model = u("uModel");
+        p.viewProj = u("uViewProj");
+        p.normalMat = u("uNormalMat");
+        p.color = u("uColor");
+        p.size = u("uSize");
+        p.sunDir = u("uSunDir");
+        p.sunColor = u("uSunColor");
+        p.ambient = u("uAmbient");
+        p.camPos = u("uCamPos");
+        p.fogColor = u("uFogColor");
+        p.fog = u("uFog");
+    }
     colorProgram_ = link(kColorVertex, kColorFragment, error);
     skyProgram_ = link(kSkyVertex, kSkyFragment, error);
-    if (!lit_.id || !colorProgram_ || !skyProgram_) return false;
-    auto u = [&](const char* n) { return glGetUniformLocation(lit_.id, n); };
-    lit_.model = u("uModel");
-    lit_.viewProj = u("uViewProj");
-    lit_.normalMat = u("uNormalMat");
-    lit_.color = u("uColor");
-    lit_.pattern = u("uPattern");
-    lit_.size = u("uSize");
-    lit_.sunDir = u("uSunDir");
-    lit_.sunColor = u("uSunColor");
-    lit_.ambient = u("uAmbient");
-    lit_.camPos = u("uCamPos");
-    lit_.fogColor = u("uFogColor");
-    lit_.fog = u("uFog");
+    if (!colorProgram_ || !skyProgram_) return false;
     colorViewProj_ = glGetUniformLocation(colorProgram_, "uViewProj");
     colorCamPos_ = glGetUniformLocation(colorProgram_, "uCamPos");
     colorFogColor_ = glGetUniformLocation(colorProgram_, "uFogColor");
@@ -310,6 +312,7 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
         proj = glm::perspective(glm::radians(60.0f), aspect, 0.3f, 1000.0f);
     }
     viewProj_ = proj * view_;
+    viewMirrors_ = glm::determinant(glm::mat3(view_)) < 0;
     const glm::mat4 invView = glm::inverse(view_);
     camPos_ = glm::vec3(invView[3]);
     camRight_ = glm::vec3(invView[0]);
@@ -329,16 +332,20 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     // Opaque shapes, nearest first, so that the rasteriser's depth test skips the hidden ones.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(lit_.id);
     const glm::vec3 fog(rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f);
     const glm::vec3 sunDir = glm::length(rs.sunDirection) > 0 ? glm::normalize(rs.sunDirection) : glm::vec3(0, -1, 0);
-    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniform3fv(lit_.sunDir, 1, glm::value_ptr(sunDir));
-    glUniform3fv(lit_.sunColor, 1, glm::value_ptr(rgb(rs.sunColor)));
-    glUniform3fv(lit_.ambient, 1, glm::value_ptr(rgb(rs.ambientColor)));
-    glUniform3fv(lit_.camPos, 1, glm::value_ptr(camPos_));
-    glUniform3fv(lit_.fogColor, 1, glm::value_ptr(rgb(rs.fogColor)));
-    glUniform3fv(lit_.fog, 1, glm::value_ptr(fog));
+    const glm::vec2 fogRamp(rs.fogStart, rs.fog ? 1.0f / std::max(rs.fogEnd - rs.fogStart, 0.001f) : 0.0f);
+    for (const LitProgram& p : lit_) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform3fv(p.sunDir, 1, glm::value_ptr(sunDir));
+        glUniform3fv(p.sunColor, 1, glm::value_ptr(rgb(rs.sunColor)));
+        glUniform3fv(p.ambient, 1, glm::value_ptr(rgb(rs.ambientColor)));
+        glUniform3fv(p.camPos, 1, glm::value_ptr(camPos_));
+        glUniform3fv(p.fogColor, 1, glm::value_ptr(rgb(rs.fogColor)));
+        glUniform2fv(p.fog, 1, glm::value_ptr(fogRamp));
+    }
+    program_ = -1;
     shadows_.clear();
     lines_.clear();
     glows_.clear();
@@ -350,8 +357,16 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     for (const eng::GameObject* root : world.roots())
         if (root->activeInHierarchy()) collect(*root, glm::mat4(1));
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
+    // Every shape is closed and wound counter-clockwise seen from outside (a plane faces up): its
+    // far side is never seen, and not shading it halves what a box costs.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    frontFaceCw_ = false;
+    glFrontFace(GL_CCW);
     for (const Draw& d : draws_) drawLit(d);
     for (const auto& p : sprites_) addSprite(p);
+
+    glDisable(GL_CULL_FACE);
 
     // The sky, where nothing was drawn: it lies on the far plane.
     glDepthMask(GL_FALSE);
@@ -464,11 +479,21 @@ void SceneRenderer::drawMesh(eng::MeshShape shape, const glm::mat4& model, const
 }
 
 void SceneRenderer::drawLit(const Draw& d) {
-    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(d.model));
-    glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(glm::transpose(glm::inverse(glm::mat3(d.model)))));
-    glUniform4f(lit_.color, d.color.r, d.color.g, d.color.b, d.opacity);
-    glUniform1i(lit_.pattern, d.pattern);
-    glUniform3fv(lit_.size, 1, glm::value_ptr(d.size));
+    // A mirroring model or view turns the winding around on screen.
+    const bool cw = (glm::determinant(glm::mat3(d.model)) < 0) != viewMirrors_;
+    if (cw != frontFaceCw_) {
+        frontFaceCw_ = cw;
+        glFrontFace(cw ? GL_CW : GL_CCW);
+    }
+    if (d.pattern != program_) {
+        program_ = d.pattern;
+        glUseProgram(lit_[std::size_t(d.pattern)].id);
+    }
+    const LitProgram& p = lit_[std::size_t(d.pattern)];
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(glm::transpose(glm::inverse(glm::mat3(d.model)))));
+    glUniform4f(p.color, d.color.r, d.color.g, d.color.b, d.opacity);
+    glUniform3fv(p.size, 1, glm::value_ptr(d.size));
     const Mesh& mesh = meshes_[std::size_t(d.shape)];
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, 0, mesh.count);
@@ -482,7 +507,7 @@ void SceneRenderer::drawGhosts() {
     ghostEdges_.clear();
     for (const Draw& d : ghosts_) addGhostEdges(d);
     drawColored(ghostEdges_, false, false);   // the colour program is still in use
-    glUseProgram(lit_.id);
+    program_ = -1;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);

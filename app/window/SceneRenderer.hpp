@@ -33,7 +33,7 @@ private:
     struct Mesh { GLuint vao = 0, vbo = 0; GLsizei count = 0; };
     struct LitProgram {
         GLuint id = 0;
-        GLint model, viewProj, normalMat, color, pattern, size, sunDir, sunColor, ambient, camPos, fogColor, fog;
+        GLint model, viewProj, normalMat, color, size, sunDir, sunColor, ambient, camPos, fogColor, fog;
     };
     struct ColorVertex { glm::vec3 position; glm::vec4 color; };
     struct Draw {
@@ -59,7 +59,8 @@ private:
     void addSprite(const ParticleSprite& p);
     void drawColored(std::vector<ColorVertex>& verts, bool additive, bool depthWrite);
 
-    LitProgram lit_;
+    std::array<LitProgram, 7> lit_{};   // by pattern number
+    int program_ = -1;                   // the pattern of the lit program in use, -1 after another
     GLuint colorProgram_ = 0;
     GLint colorViewProj_ = -1, colorCamPos_ = -1, colorFogColor_ = -1, colorFog_ = -1;
     GLuint skyProgram_ = 0;
@@ -71,6 +72,7 @@ private:
 
     // Per frame.
     glm::mat4 view_{1}, viewProj_{1};
+    bool viewMirrors_ = false, frontFaceCw_ = false;
     glm::vec3 camPos_{0}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     std::array<glm::vec4, 6> frustum_{};
     std::vector<Draw> draws_, ghosts_;
