@@ -70,7 +70,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::st
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);   // the offscreen pictures have their own
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);   // for drawing straight into the window
 
     // Portrait, as large as the display allows up to the logical size.
     float scale = 1;
@@ -93,6 +93,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::st
     }
     SDL_GL_MakeCurrent(w->window_, w->gl_);
     SDL_GL_SetSwapInterval(0);   // frames are paced by the loop, not by the display
+    int depthBits = 0;
+    w->windowHasDepth_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16;
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL context is older than 3.3";
         return nullptr;
@@ -252,49 +254,60 @@ void GameWindow::render(eng::World& world, float dt) {
     const glm::ivec2 screen = config_.screen;
     glm::ivec2 resolution = screen;
     if (const eng::Screen* s = world.findService<eng::Screen>()) resolution = glm::clamp(s->resolution(), glm::ivec2(16), glm::ivec2(8192));
-    resize(screenTarget_, screen);
+    // A window of the logical screen's size is drawn into straight away: a picture of its own, to be
+    // scaled into the window, would cost a full-screen copy every frame, as much as the scene.
+    glm::ivec2 drawable(0);
+    SDL_GL_GetDrawableSize(window_, &drawable.x, &drawable.y);
+    direct_ = windowHasDepth_ && drawable == screen;
+    if (direct_) release(screenTarget_);
+    else resize(screenTarget_, screen);
+    const unsigned picture = direct_ ? 0 : screenTarget_.fbo;
     const bool separate = resolution != screen;
     if (separate) resize(sceneTarget_, resolution);
     else release(sceneTarget_);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, separate ? sceneTarget_.fbo : screenTarget_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, separate ? sceneTarget_.fbo : picture);
     scene_->draw(world, separate ? resolution : screen);
     if (separate) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenTarget_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture);
         glBlitFramebuffer(0, 0, resolution.x, resolution.y, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, screenTarget_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture);
     glViewport(0, 0, screen.x, screen.y);
     hud_->draw(world, screen, dt);
+    rendered_ = true;
 }
 
 void GameWindow::present() {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    const Fit fit = fitInto(glm::vec2(w, h), glm::vec2(config_.screen));
-    const glm::ivec2 lo(fit.offset), hi(fit.offset + glm::vec2(config_.screen) * fit.scale);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, screenTarget_.fbo);
-    glBlitFramebuffer(0, 0, config_.screen.x, config_.screen.y, lo.x, lo.y, hi.x, hi.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!direct_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        const Fit fit = fitInto(glm::vec2(w, h), glm::vec2(config_.screen));
+        const glm::ivec2 lo(fit.offset), hi(fit.offset + glm::vec2(config_.screen) * fit.scale);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, screenTarget_.fbo);
+        glBlitFramebuffer(0, 0, config_.screen.x, config_.screen.y, lo.x, lo.y, hi.x, hi.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     SDL_GL_SwapWindow(window_);
 }
 
 void GameWindow::finish() { glFinish(); }
 
 bool GameWindow::savePng(const std::string& path, std::string& error) {
-    const glm::ivec2 size = screenTarget_.size;
-    if (!screenTarget_.fbo) {
+    const glm::ivec2 size = config_.screen;
+    if (!rendered_) {
         error = "nothing has been rendered yet";
         return false;
     }
     std::vector<unsigned char> pixels(std::size_t(size.x) * std::size_t(size.y) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, screenTarget_.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : screenTarget_.fbo);
+    if (direct_) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -333,10 +346,10 @@ int runWindow(GameSession& session) {
         const float dt = 1.0f / float(fps);
         session.frame(dt);
         const bool last = screenshot && frame >= options.frames;
-        if (!window->minimised() || last) {
-            window->render(world, dt);
-            window->present();
-        }
+        const bool shown = !window->minimised();
+        if (shown || last) window->render(world, dt);
+        // The picture is read before it is shown: a window drawn into straight away keeps it only
+        // until then.
         if (last) {
             if (!window->savePng(options.screenshotFile, error)) {
                 std::fprintf(stderr, "getaway: %s\n", error.c_str());
@@ -344,6 +357,7 @@ int runWindow(GameSession& session) {
             }
             return 0;
         }
+        if (shown) window->present();
         if (options.seconds > 0 && world.time().unscaledTime >= options.seconds - 1e-9) return 0;
         if (!screenshot) std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
     }

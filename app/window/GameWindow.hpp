@@ -39,7 +39,7 @@ public:
     bool minimised() const;
 
     void render(eng::World& world, float dt);   // draws the frame into the logical-screen picture
-    void present();                             // shows the picture in the window
+    void present();                             // shows the picture in the window (read it before)
     void finish();                              // waits until the GPU has drawn everything
     // Writes the last rendered picture (logical screen size) as a PNG.
     bool savePng(const std::string& path, std::string& error);
@@ -64,6 +64,9 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<HudRenderer> hud_;
     Target sceneTarget_, screenTarget_;
+    bool windowHasDepth_ = false;
+    bool direct_ = false;     // the last frame was drawn straight into the window, not screenTarget_
+    bool rendered_ = false;
     bool mouseDown_ = false;
     struct Touch { long long sdl; int finger; };
     std::vector<Touch> touches_;
