@@ -19,6 +19,7 @@ void TargetGrid::refresh(const std::vector<eng::Ref<GM_Controller>>& members, co
     if (built_ && key == key_) return;
     built_ = true;
     key_ = key;
+    last_.valid = false;
 
     candidates_.clear();
     largestRange_ = 0;
@@ -63,28 +64,56 @@ int TargetGrid::cellOf(float x, float z, int& cx, int& cz) const {
 }
 
 int TargetGrid::nearest(const glm::vec3& from, float limit, bool ownRange) const {
+    if (last_.valid && last_.from == from && last_.limit == limit && last_.ownRange == ownRange) return last_.answer;
+    last_ = {from, limit, ownRange, search(from, limit, ownRange), true};
+    return last_.answer;
+}
+
+int TargetGrid::search(const glm::vec3& from, float limit, bool ownRange) const {
     if (candidates_.empty()) return -1;
     const float reach = ownRange ? std::min(limit, largestRange_) : limit;
     if (!(reach > 0)) return -1;
-    int x0, z0, x1, z1;
-    cellOf(from.x - reach, from.z - reach, x0, z0);
-    cellOf(from.x + reach, from.z + reach, x1, z1);
-    // The query box may lie wholly outside the grid on one side: then clamping put both corners on
-    // the same border cell, and the distance test below rejects what is out of reach.
+    int qx, qz;
+    cellOf(from.x, from.z, qx, qz);
     int best = -1;
     float bestDistance = limit;
-    for (int cz = z0; cz <= z1; ++cz) {
-        for (int cx = x0; cx <= x1; ++cx) {
-            const int cell = cz * columns_ + cx;
-            for (std::uint32_t k = cellStart_[std::size_t(cell)]; k < cellStart_[std::size_t(cell) + 1]; ++k) {
-                const int i = int(order_[k]);
-                const Candidate& c = candidates_[std::size_t(i)];
-                const float d = glm::length(c.position - from);
-                if (ownRange && !(d < c.range)) continue;
-                if (d < bestDistance || (d == bestDistance && best >= 0 && i < best)) {
-                    best = i;
-                    bestDistance = d;
-                }
+    auto scanCell = [&](int cx, int cz) {
+        if (cx < 0 || cz < 0 || cx >= columns_ || cz >= rows_) return;
+        // The cell's nearest ground point to the query: nothing in a cell beyond the reach or beyond
+        // the best so far can be picked.
+        const glm::vec2 lo = origin_ + glm::vec2(float(cx), float(cz)) * cell_;
+        const glm::vec2 p(from.x, from.z);
+        const float gap = glm::length(glm::max(glm::max(lo - p, p - (lo + cell_)), glm::vec2(0)));
+        if (gap >= reach || gap > bestDistance) return;
+        const std::size_t cell = std::size_t(cz * columns_ + cx);
+        for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+            const int i = int(order_[k]);
+            const Candidate& c = candidates_[std::size_t(i)];
+            const float d = glm::length(c.position - from);
+            if (ownRange && !(d < c.range)) continue;
+            if (d < bestDistance || (d == bestDistance && best >= 0 && i < best)) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+    };
+    // Rings of cells round the query's cell, nearest first. Every cell of ring r lies at least r - 1
+    // cells away on the ground (also for a point outside the grid, whose cell is clamped to its
+    // border), so once the best distance is below that, no later ring can hold a nearer candidate
+    // or an equally near one.
+    const int lastRing = int(std::ceil(reach / cell_)) + 1;
+    for (int r = 0; r <= lastRing; ++r) {
+        if (best >= 0 && bestDistance < float(r - 1) * cell_) break;
+        if (r == 0) {
+            scanCell(qx, qz);
+            continue;
+        }
+        for (int dz = -r; dz <= r; ++dz) {
+            if (dz == -r || dz == r) {
+                for (int dx = -r; dx <= r; ++dx) scanCell(qx + dx, qz + dz);
+            } else {
+                scanCell(qx - r, qz + dz);
+                scanCell(qx + r, qz + dz);
             }
         }
     }

@@ -36,7 +36,8 @@ public:
 
     // The candidate nearest to `from` (straight-line 3-D distance d) among those with d < limit and,
     // when `ownRange` is set, d < the candidate's own range; on equal distances the one listed first.
-    // -1 when there is none.
+    // -1 when there is none. The last answer is kept: every crew member asks from the boss's
+    // position, so a frame of fighting asks the same question once per crew member.
     int nearest(const glm::vec3& from, float limit, bool ownRange) const;
 
     const std::vector<Candidate>& candidates() const { return candidates_; }
@@ -56,4 +57,14 @@ private:
     bool built_ = false;
 
     int cellOf(float x, float z, int& cx, int& cz) const;
+    int search(const glm::vec3& from, float limit, bool ownRange) const;
+
+    struct Query {
+        glm::vec3 from{0};
+        float limit = 0;
+        bool ownRange = false;
+        int answer = -1;
+        bool valid = false;
+    };
+    mutable Query last_;
 };
