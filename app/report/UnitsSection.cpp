@@ -1,6 +1,8 @@
 // "units": every gang group of the level (the crew and each site's rivals) with its side and how
 // many of its members are alive and dead, and each unit it holds: kind, health, AI state, place and
 // whom it fights.
+#include <algorithm>
+
 #include "app/GameSession.hpp"
 #include "app/report/ReportSection.hpp"
 #include "game/combat/GG_Manager.hpp"
@@ -38,7 +40,13 @@ static nlohmann::json unitsSection(GameSession& s) {
         nlohmann::json units = nlohmann::json::array();
         bool crew = false;
         int alive = 0;
-        for (const GM_Controller* u : g->gameObject().getComponentsInChildren<GM_Controller>(true)) {
+        // The members under the group's object, and those elsewhere: a crew member riding the van is
+        // a child of the van.
+        std::vector<const GM_Controller*> members;
+        for (const GM_Controller* u : g->gameObject().getComponentsInChildren<GM_Controller>(true)) members.push_back(u);
+        for (const GM_Controller* u : g->groupMemebers)
+            if (u && std::find(members.begin(), members.end(), u) == members.end()) members.push_back(u);
+        for (const GM_Controller* u : members) {
             crew = crew || u->isCrew();
             if (!u->dead && u->gameObject().activeInHierarchy()) ++alive;
             units.push_back(unitEntry(*u));

@@ -93,7 +93,12 @@ void GM_Controller::placeHealthBar() {
     if (!isPlayer && AIcontroller && AIcontroller->MovingFighter && AIcontroller->characterHolder)
         anchor = AIcontroller->characterHolder;
     const glm::vec3 point = anchor->position() + glm::vec3(0, 1, 0) * (transform().localScale().x + kBarHeightAboveScale);
-    if (auto* rect = healthBar->getComponent<eng::RectTransform>()) rect->setPosition(eng::worldToUiPoint(world(), point));
+    if (auto* rect = healthBar->getComponent<eng::RectTransform>()) {
+        const glm::vec3 onScreen = eng::worldToUiPoint(world(), point);
+        rect->setPosition(onScreen);
+        // A point behind the camera projects to a mirrored place on the screen: draw nothing there.
+        rect->setLocalScale(onScreen.z > 0 ? glm::vec3(1) : glm::vec3(0));
+    }
     if (!isPlayer && !isCrew() && PlayerController::instance) {
         const float d = glm::length(transform().position() - PlayerController::instance->transform().position());
         healthBar->gameObject().setActive(d <= kRivalBarReach);

@@ -80,6 +80,11 @@ TEST(GM_Controller, ARivalsBarShowsWithinTwentyOfTheBossAndTheCrewsAlways) {
     const glm::vec3 feet = eng::worldToUiPoint(*w.world, w.rival(1).transform().position());
     EXPECT_GT(head.y, feet.y);
     EXPECT_NEAR(head.x, feet.x, 1);
+    EXPECT_EQ(w.rival(1).healthBar->getComponent<eng::RectTransform>()->localScale(), glm::vec3(1));
+    // Behind the camera (at z -12, looking down ahead) a bar is drawn nowhere.
+    w.crew(1).transform().setPosition({0, 0, -40});
+    w.frames(1);
+    EXPECT_EQ(w.crew(1).healthBar->getComponent<eng::RectTransform>()->localScale(), glm::vec3(0));
 }
 
 TEST(GM_Controller, HealingStepsFivePercentEveryHalfSecondAndClampsAtFull) {
