@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "app/window/Font.hpp"
 #include "engine/core/Gui.hpp"
@@ -27,7 +28,7 @@ ImU32 toImColor(const eng::Color& c, float alpha = 1) {
 constexpr float kPi = glm::pi<float>();
 
 enum class Look { Rect, Rounded, Circle, Ring, Triangle, Star, Gear, Pause, Hand, Cash, Coin, Gem, LevelPassed,
-                  LevelCurrent, LevelComing };
+                  LevelCurrent, LevelComing, Portrait, Cross };
 
 // A sprite name's look: the UI has no pictures, so names choose among shapes drawn here. Icons have
 // their own colours, multiplied by the image's colour as a tint (white: as drawn).
@@ -35,6 +36,8 @@ Look lookOf(const std::string& sprite) {
     std::string n = sprite;
     for (char& ch : n) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
+    if (has("portrait")) return Look::Portrait;
+    if (has("cross") || has("eliminated")) return Look::Cross;
     if (has("levelpassed")) return Look::LevelPassed;
     if (has("levelcurrent")) return Look::LevelCurrent;
     if (has("levelcoming")) return Look::LevelComing;
@@ -154,7 +157,48 @@ void drawShape(ImDrawList* list, Look look, ImVec2 a, ImVec2 b, const ImVec4& ti
         list->AddCircle(c, r * 0.8f, plain, 40, r * 0.12f);
         break;
     case Look::LevelComing: list->AddCircleFilled(c, r, tinted(tint, 0.62f, 0.64f, 0.68f), 40); break;
+    case Look::Portrait: break;   // drawn by drawPortrait, which needs the sprite's colours
+    case Look::Cross: {
+        // A bold X with a dark edge, so that it reads over any portrait.
+        const ImU32 edge = tinted(tint, 0.1f, 0.02f, 0.02f), body = plain;
+        for (int pass = 0; pass < 2; ++pass) {
+            const float w = r * (pass == 0 ? 0.42f : 0.26f);
+            const ImU32 col = pass == 0 ? edge : body;
+            list->AddLine(at(-0.75f, -0.75f), at(0.75f, 0.75f), col, w);
+            list->AddLine(at(0.75f, -0.75f), at(-0.75f, 0.75f), col, w);
+        }
+        break;
     }
+    }
+}
+
+// "Portrait #shirt #skin #hair": a head and shoulders in a unit's colours; without colours, a grey
+// silhouette for a slot that no target has taken.
+ImVec4 hexColour(const std::string& word, ImVec4 fallback) {
+    if (word.size() != 7 || word[0] != '#') return fallback;
+    auto channel = [&](std::size_t i) { return float(std::stoi(word.substr(i, 2), nullptr, 16)) / 255.0f; };
+    for (std::size_t i = 1; i < 7; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(word[i]))) return fallback;
+    return ImVec4(channel(1), channel(3), channel(5), 1);
+}
+
+void drawPortrait(ImDrawList* list, const std::string& sprite, ImVec2 a, ImVec2 b, const ImVec4& tint) {
+    ImVec4 colours[3] = {ImVec4(0.42f, 0.44f, 0.48f, 1), ImVec4(0.58f, 0.6f, 0.64f, 1), ImVec4(0.32f, 0.33f, 0.36f, 1)};
+    std::size_t k = 0, at = sprite.find('#');
+    while (at != std::string::npos && k < 3) {
+        colours[k] = hexColour(sprite.substr(at, 7), colours[k]);
+        ++k;
+        at = sprite.find('#', at + 1);
+    }
+    auto col = [&](const ImVec4& c) { return tinted(tint, c.x, c.y, c.z, c.w); };
+    const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
+    const float r = std::min(b.x - a.x, b.y - a.y) / 2;
+    list->PushClipRect(a, b, true);
+    list->AddCircleFilled(ImVec2(c.x, b.y + r * 0.35f), r * 0.95f, col(colours[0]), 40);          // shoulders
+    list->AddCircleFilled(ImVec2(c.x, c.y - r * 0.12f), r * 0.44f, col(colours[1]), 32);          // face
+    list->AddRectFilled(ImVec2(c.x - r * 0.46f, c.y - r * 0.6f), ImVec2(c.x + r * 0.46f, c.y - r * 0.3f),
+                        col(colours[2]), r * 0.2f);                                                // hair
+    list->PopClipRect();
 }
 
 // A filled image: the part of its shape that fillAmount uncovers, growing from its origin.
@@ -331,7 +375,8 @@ void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
         }
         const Look look = lookOf(it.sprite);
         const ImVec4 tint(it.color.r, it.color.g, it.color.b, it.color.a);
-        if (it.imageType == eng::Image::Type::Filled) drawFilled(list, it, look, tint);
+        if (look == Look::Portrait) drawPortrait(list, it.sprite, ImVec2(it.rect.min.x, it.rect.min.y), ImVec2(it.rect.max.x, it.rect.max.y), tint);
+        else if (it.imageType == eng::Image::Type::Filled) drawFilled(list, it, look, tint);
         else drawShape(list, look, ImVec2(it.rect.min.x, it.rect.min.y), ImVec2(it.rect.max.x, it.rect.max.y), tint);
     }
 

@@ -11,6 +11,18 @@ const RenderSettings* RenderSettings::find(const World& world) {
     return nullptr;
 }
 
+RenderSettings* RenderSettings::find(World& world) {
+    return const_cast<RenderSettings*>(find(static_cast<const World&>(world)));
+}
+
+void RenderSettings::setSkyMaterial(const SkyMaterial& m) {
+    skyMaterial = m.name;
+    skyColor = m.skyColor;
+    horizonColor = m.horizonColor;
+    ambientColor = m.ambientColor;
+    sunColor = m.sunColor;
+}
+
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::RenderSettings, "RenderSettings",
@@ -22,4 +34,5 @@ GETAWAY_COMPONENT_NAMED(eng::RenderSettings, "RenderSettings",
     field("fogEnd", &eng::RenderSettings::fogEnd),
     field("ambientColor", &eng::RenderSettings::ambientColor),
     field("sunColor", &eng::RenderSettings::sunColor),
-    field("sunDirection", &eng::RenderSettings::sunDirection));
+    field("sunDirection", &eng::RenderSettings::sunDirection),
+    field("skyMaterial", &eng::RenderSettings::skyMaterial));

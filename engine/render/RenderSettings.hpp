@@ -1,6 +1,9 @@
 #pragma once
+#include <string>
+
 #include <glm/glm.hpp>
 
+#include "engine/render/SkyMaterial.hpp"
 #include "engine/scene/Color.hpp"
 #include "engine/scene/Component.hpp"
 
@@ -20,7 +23,13 @@ public:
     Color sunColor{1, 0.96f, 0.88f, 1};
     glm::vec3 sunDirection{-0.4f, -1, 0.55f};      // the way the sunlight travels
 
+    std::string skyMaterial;                       // the name of the sky material last set, if any
+
+    // Takes the sky's colours and its light from a sky material.
+    void setSkyMaterial(const SkyMaterial& m);
+
     static const RenderSettings* find(const World& world);
+    static RenderSettings* find(World& world);
 };
 
 } // namespace eng

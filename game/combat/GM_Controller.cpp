@@ -16,6 +16,8 @@
 #include "game/combat/GM_Type.hpp"
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
+#include "game/objectives/TargetBarObject.hpp"
+#include "game/objectives/TargetsBar.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
@@ -61,7 +63,7 @@ void GM_Controller::ChooseLook() {
     }
     if (!chosen) return;
     chosen->gameObject().setActive(true);
-    if (isTarget) addToTargetsBar();
+    if (isTarget) addToTargetsBar(*chosen);
     weaponController = chosen->weaponController;
     if (AIcontroller) {
         AIcontroller->weaponAim = chosen->weaponAim;
@@ -175,6 +177,18 @@ void GM_Controller::Die() {
     }
     setSolid(false);
     if (isTarget) markTargetEliminated();
+}
+
+void GM_Controller::addToTargetsBar(const GM_Type& look) {
+    if (TargetsBar::Instance) targetBarObject.reset(TargetsBar::Instance->TargetAdded(this, look._image));
+}
+
+// A target that found no slot (the bar was full, or the level has no bar) marks nothing: marking
+// through an empty slot would reach a missing bar or another target's slot.
+void GM_Controller::markTargetEliminated() {
+    if (!targetBarObject) return;
+    targetBarObject->markEliminated();
+    world().service<eng::Timeline>().record("target eliminated", {{"who", gameObject().name()}});
 }
 
 eng::Routine GM_Controller::setUnActive() {

@@ -16,6 +16,7 @@ class CapsuleCollider;
 class GM_AI;
 class GM_Type;
 class HealthBar;
+class TargetBarObject;
 class WeaponController;
 
 // A unit: the boss, a crew member or a rival. It owns the unit's health and its health bar, takes
@@ -56,6 +57,7 @@ public:
     bool isCrew() const;          // a crew member: not the boss, and its AI is on the player's team
     // Who fired the shot that killed this unit (null while alive, or when the shooter is gone).
     const eng::Ref<GM_Controller>& killedBy() const { return killedBy_; }
+    TargetBarObject* targetSlot() const { return targetBarObject; }
     // Set by the weapon just before GetShot, so that a death can name its killer.
     void noteShooter(GM_Controller* shooter) { lastShooter_.reset(shooter); }
 
@@ -80,7 +82,8 @@ private:
     eng::Ref<GM_Controller> lastShooter_;
     eng::Ref<GM_Controller> killedBy_;
 
-    // The targets bar comes with the objectives; a target unit takes a slot there.
-    void addToTargetsBar() {}           // SEAM(TargetsBar): targetBarObject = TargetsBar::Instance->TargetAdded(...)
-    void markTargetEliminated() {}      // SEAM(TargetBarObject): targetBarObject.targetElimnated active
+    // A target unit takes a slot of the level's targets bar; its death marks that slot.
+    void addToTargetsBar(const GM_Type& look);
+    void markTargetEliminated();
+    eng::Ref<TargetBarObject> targetBarObject;   // null when the bar had no slot left, or there is no bar
 };

@@ -15,11 +15,13 @@
 #include "engine/services/Storage.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/LevelController.hpp"
+#include "game/presentation/LevelManager.hpp"
 #include "tests/game/state/StateWorld.hpp"
 
 namespace {
 
-// The first scene as shipped, a few steps in: the town's navigation mesh is built by then.
+// The first scene as shipped, a few steps in: the spawner has built the town and its navigation mesh
+// is built by then.
 class Level1 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,8 +29,8 @@ protected:
         world->service<eng::Storage>().setDataDir(dir.path());
         world->loadSceneNow("Main");
         for (int i = 0; i < 3; ++i) world->frame(eng::Time::kFixedStep);
-        for (eng::GameObject* root : world->roots())
-            if (root->name() == "Level1") level = root;   // the HUD has a "Level1" of its own
+        // The spawner builds the level under its own object.
+        if (LevelManager::instance) level = LevelManager::instance->spawnedLevel();
         ASSERT_NE(level, nullptr);
     }
     eng::GameObject& at(const std::string& path) const {

@@ -1,0 +1,17 @@
+#include "engine/scene/RepeatingEvent.hpp"
+
+#include "engine/scene/Codec.hpp"
+
+namespace eng {
+
+void RepeatingEvent::onFrame() {
+    if (--wait_ > 0) return;
+    wait_ = everyFrames;
+    onRepeat.invoke();
+}
+
+} // namespace eng
+
+GETAWAY_COMPONENT_NAMED(eng::RepeatingEvent, "RepeatingEvent",
+    field("everyFrames", &eng::RepeatingEvent::everyFrames),
+    field("onRepeat", &eng::RepeatingEvent::onRepeat));
