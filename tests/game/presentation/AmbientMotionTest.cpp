@@ -145,20 +145,21 @@ TEST(RenderingManager, ObjectsGoOffPastTheDistanceFromWhereTheyStoodAtCreation) 
     SceneryWorld w(objects);
     w.frames(1, 1.0f / 60);
     RenderingManager& culling = w.get<RenderingManager>("Culling");
+    eng::GameObject &near = w.at("Near"), &justPast = w.at("Just Past"), &far = w.at("Far");   // found while on
     culling.checkDitance();
-    EXPECT_TRUE(w.at("Near").activeSelf());
-    EXPECT_FALSE(w.at("Just Past").activeSelf());
-    EXPECT_FALSE(w.at("Far").activeSelf());
+    EXPECT_TRUE(near.activeSelf());
+    EXPECT_FALSE(justPast.activeSelf());
+    EXPECT_FALSE(far.activeSelf());
     EXPECT_EQ(culling.switchedOff(), 2);
 
     // The far object drives up to the van: still off, by where it stood. The van drives to it: on.
-    w.at("Far").transform().setPosition({0, 0, 1});
+    far.transform().setPosition({0, 0, 1});
     culling.checkDitance();
-    EXPECT_FALSE(w.at("Far").activeSelf());
+    EXPECT_FALSE(far.activeSelf());
     w.at("Van").transform().setPosition({25, 0, 0});
     culling.checkDitance();
-    EXPECT_TRUE(w.at("Far").activeSelf());
-    EXPECT_FALSE(w.at("Near").activeSelf());
+    EXPECT_TRUE(far.activeSelf());
+    EXPECT_FALSE(near.activeSelf());
 }
 
 // Level data binds the check to a repeating event: on the first frame and every n frames after.
@@ -171,13 +172,14 @@ TEST(RenderingManager, ARepeatingEventRunsTheCheck) {
     });
     objects[0]["tag"] = "Van";
     SceneryWorld w(objects);
+    eng::GameObject& tree = w.at("Tree");
     w.frames(1, 1.0f / 60);
-    EXPECT_FALSE(w.at("Tree").activeSelf());
+    EXPECT_FALSE(tree.activeSelf());
     w.at("Van").transform().setPosition({0, 0, 45});
     w.frames(2, 1.0f / 60);
-    EXPECT_FALSE(w.at("Tree").activeSelf()) << "not yet the third frame";
+    EXPECT_FALSE(tree.activeSelf()) << "not yet the third frame";
     w.frames(1, 1.0f / 60);
-    EXPECT_TRUE(w.at("Tree").activeSelf());
+    EXPECT_TRUE(tree.activeSelf());
 }
 
 // The boss walking into the end-of-level trigger sets the confetti off once; another collider, or a

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "game/state/SaveData.hpp"
+#include "tests/app/ShippedGame.hpp"
+
+namespace {
+
+// The shipped game started from a save at each level number: the spawner builds the level the
+// counting rules choose (every entry of the level list is the first town for now; past the last
+// entry a random one), themes it and shows that level's targets bar, and the report says so.
+TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
+    const std::set<std::string> themes = {"Day", "Dusk", "Night"};
+    for (int levelNo = 1; levelNo <= 5; ++levelNo) {
+        SCOPED_TRACE(levelNo);
+        ShippedGame game;
+        SaveData save;
+        save.saveName = "progress";
+        save.playerSaveData.levelNo = save.playerSaveData.levelNoText = levelNo;
+        save.playerSaveData.CurrentCrewNumber = 1;
+        save.playerSaveData.objectiveCompleted = 1;
+        state_test::writeBytes(game.dataDir() / "progress.save", save.toXml());
+        ASSERT_TRUE(game.start()) << game.error();
+        const nlohmann::json report = game.runUntil(0.5);
+
+        const nlohmann::json& level = report.at("level");
+        EXPECT_EQ(level.at("levelNo"), levelNo);
+        EXPECT_EQ(level.at("levelObject"), "Level1");
+        EXPECT_TRUE(level.at("hasLoadedLevel").get<bool>());
+        const int index = level.at("levelIndex");
+        if (levelNo <= 4) EXPECT_EQ(index, levelNo - 1);
+        else EXPECT_TRUE(index >= 0 && index < 4) << index;
+        EXPECT_TRUE(themes.count(level.at("theme").get<std::string>())) << level.at("theme");
+        EXPECT_TRUE(level.at("environment").is_string());
+
+        const nlohmann::json& targets = report.at("targets");
+        EXPECT_EQ(targets.at("bar"), "Level " + std::to_string(index + 1));
+        ASSERT_EQ(targets.at("slots").size(), 3u);
+        EXPECT_EQ(targets["slots"][0], (nlohmann::json{{"name", "Site 1/Gang/Rival 1"}, {"eliminated", true}}));
+        EXPECT_EQ(targets["slots"][2], (nlohmann::json{{"name", "Site 3/Gang/Gang Boss"}, {"eliminated", false}}));
+        EXPECT_GT(report.at("culling").at("switchedOff").get<int>(), 0) << "the far end of the town is off";
+    }
+}
+
+} // namespace
