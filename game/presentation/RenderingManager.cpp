@@ -3,6 +3,7 @@
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/World.hpp"
+#include "game/player/VanController.hpp"
 
 void RenderingManager::onCreate() {
     objectsPos.clear();
@@ -10,13 +11,8 @@ void RenderingManager::onCreate() {
     for (const eng::Ref<eng::GameObject>& o : objects) objectsPos.push_back(o ? o->transform().position() : glm::vec3(0));
 }
 
-void RenderingManager::onStart() { van.reset(findVan()); }
-
-// SEAM(VanController): VanController::instance's transform; until the van's controller exists, the
-// level's one object tagged "Van" is the van.
-eng::Transform* RenderingManager::findVan() const {
-    const auto vans = world().findObjectsWithTag("Van");
-    return vans.empty() ? nullptr : &vans.front()->transform();
+void RenderingManager::onStart() {
+    if (VanController::instance) van.reset(&VanController::instance->transform());
 }
 
 void RenderingManager::checkDitance() {

@@ -23,7 +23,4 @@ public:
 protected:
     void onCreate() override;
     void onStart() override;
-
-private:
-    eng::Transform* findVan() const;
 };

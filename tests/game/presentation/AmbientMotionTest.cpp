@@ -19,13 +19,13 @@
 
 namespace {
 
-// A world of the given scene objects, with the tags the scenery looks for. Frames are `dt` long.
+// A world of the given scene objects, with the boss's tag. Frames are `dt` long.
 struct SceneryWorld {
     std::unique_ptr<eng::World> world;
 
     explicit SceneryWorld(const nlohmann::json& objects, std::uint64_t seed = 1) {
         const auto content = eng::Content::fromFiles({
-            {"project.json", R"({"tags": ["Untagged", "Player", "Van"]})"},
+            {"project.json", R"({"tags": ["Untagged", "Player"]})"},
             {"scenes/Scenery.json", nlohmann::json{{"objects", objects}}.dump()},
         });
         world = std::make_unique<eng::World>(eng::WorldConfig{seed, content});
@@ -134,14 +134,13 @@ TEST(PropMovementScript, RotateTowardsTurnsByAtMostTheAngleAndLandsWhenWithinRea
 // Objects stay on up to the distance, judged from where they stood at creation, and go off past it.
 TEST(RenderingManager, ObjectsGoOffPastTheDistanceFromWhereTheyStoodAtCreation) {
     nlohmann::json objects = nlohmann::json::array({
-        object("Van"),
+        object("Van", {component("VanController")}),
         object("Near", {}, {0, 0, 10}),
         object("Just Past", {}, {0, 0, 10.01f}),
         object("Far", {}, {30, 0, 0}),
         object("Culling", {component("RenderingManager", {{"distanceToRender", 10},
             {"objects", {{{"ref", "Near"}}, {{"ref", "Just Past"}}, {{"ref", "Far"}}}}})}),
     });
-    objects[0]["tag"] = "Van";
     SceneryWorld w(objects);
     w.frames(1, 1.0f / 60);
     RenderingManager& culling = w.get<RenderingManager>("Culling");
@@ -165,12 +164,11 @@ TEST(RenderingManager, ObjectsGoOffPastTheDistanceFromWhereTheyStoodAtCreation) 
 // Level data binds the check to a repeating event: on the first frame and every n frames after.
 TEST(RenderingManager, ARepeatingEventRunsTheCheck) {
     nlohmann::json objects = nlohmann::json::array({
-        object("Van"),
+        object("Van", {component("VanController")}),
         object("Tree", {}, {0, 0, 50}),
         object("Culling", {component("RenderingManager", {{"distanceToRender", 20}, {"objects", {{{"ref", "Tree"}}}}}),
                            component("RepeatingEvent", {{"everyFrames", 3}, {"onRepeat", {{{"ref", "Culling"}, {"call", "checkDitance"}}}}})}),
     });
-    objects[0]["tag"] = "Van";
     SceneryWorld w(objects);
     eng::GameObject& tree = w.at("Tree");
     w.frames(1, 1.0f / 60);
