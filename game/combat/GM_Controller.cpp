@@ -77,6 +77,7 @@ void GM_Controller::onStart() {
     if (healthBarPrefab && MainCanvas::instance && MainCanvas::instance->healthPanel) {
         eng::GameObject* bar = world().instantiate(healthBarPrefab, MainCanvas::instance->healthPanel);
         healthBar.reset(bar->getComponent<HealthBar>());
+        barRect_.reset(bar->getComponent<eng::RectTransform>());
         bar->setAsFirstSibling();
         bar->transform().setLocalScale({1, 1, 1});
         if (isBoss && healthBar && healthBar->bossText) healthBar->bossText->setActive(true);
@@ -95,7 +96,7 @@ void GM_Controller::placeHealthBar() {
     if (!isPlayer && AIcontroller && AIcontroller->MovingFighter && AIcontroller->characterHolder)
         anchor = AIcontroller->characterHolder;
     const glm::vec3 point = anchor->position() + glm::vec3(0, 1, 0) * (transform().localScale().x + kBarHeightAboveScale);
-    if (auto* rect = healthBar->getComponent<eng::RectTransform>()) {
+    if (eng::RectTransform* rect = barRect_) {
         const glm::vec3 onScreen = eng::worldToUiPoint(world(), point);
         rect->setPosition(onScreen);
         // A point behind the camera projects to a mirrored place on the screen: draw nothing there.

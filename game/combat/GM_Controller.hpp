@@ -11,6 +11,7 @@
 namespace eng {
 class Animator;
 class CapsuleCollider;
+class RectTransform;
 } // namespace eng
 
 class GM_AI;
@@ -77,6 +78,7 @@ private:
     void recordDeath();
 
     eng::Ref<eng::Animator> animator;
+    eng::Ref<eng::RectTransform> barRect_;   // the bar's rectangle, placed every late frame
     float _health = 0;
     glm::vec3 prePos{0};
     eng::Ref<GM_Controller> lastShooter_;
