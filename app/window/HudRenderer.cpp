@@ -359,6 +359,9 @@ void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60;
     ImGui_ImplOpenGL3_NewFrame();
+    // The first frame puts the font atlas into a texture; the pixels kept for that (megabytes at
+    // three sizes) are not needed again.
+    if (io.Fonts->TexPixelsRGBA32 && io.Fonts->TexID) io.Fonts->ClearTexData();
     ImGui::NewFrame();
     ImDrawList* list = ImGui::GetForegroundDrawList();
 
