@@ -92,6 +92,24 @@ TEST(VanDriving, FullThrottleTopsOutAndTheVanGripsInTurns) {
     EXPECT_NEAR(w.van().transform().position().y, 0.02f, 0.1f) << "stays on the ground";
 }
 
+// Driven into a wall at a slant, the van slides along it instead of sticking, and never goes through.
+TEST(VanDriving, AVanPushedAlongAWallSlidesOnAndStaysOutside) {
+    nlohmann::json wall = {{"name", "Wall"}, {"transform", {{"position", {4, 1.5, 30}}}},
+                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {1, 3, 60}}}}}}}};
+    VanWorld w(nlohmann::json::array({wall}));
+    w.board();
+    w.van().transform().setRotation(eng::Transform::fromEuler({0, 25, 0}));
+    w.stick(0, 1);
+    float maxX = -1e9f;
+    for (int i = 0; i < 150; ++i) {
+        w.steps();
+        maxX = std::max(maxX, w.van().transform().position().x);
+    }
+    const glm::vec3 p = w.van().transform().position();
+    EXPECT_LT(maxX, 4 - 0.5f - 1.2f + 0.05f) << "the body's side never passes the wall's face";
+    EXPECT_GT(p.z, 8 + 15) << "slid on along the wall";
+}
+
 // The states: OnRiding walks the boss in and waits for the crew; OnRidingAwait keeps `awaiting`;
 // waiting and dropingForCrew do nothing; BackToMansion points the boss's arrow at the van and a
 // second later leaves the van awaiting him.
