@@ -118,7 +118,7 @@ Sound::Voice* Sound::startVoice(std::string_view name, const glm::vec3& position
         // holds it (and stops it) like any other.
         if (!loop) return nullptr;
     }
-    makeRoom();
+    if (!loop) makeRoom(name);
     Voice& v = voices_.emplace_back();
     v.id = nextId_++;
     v.name = std::string(name);
@@ -132,9 +132,14 @@ Sound::Voice* Sound::startVoice(std::string_view name, const glm::vec3& position
     return &v;
 }
 
-void Sound::makeRoom() {
-    if (voices_.size() < kMaxVoices) return;
-    const auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.loop; });
+void Sound::makeRoom(std::string_view name) {
+    // A burst of one sound is capped so that its overlapping copies cannot add up past full scale.
+    const auto same = [&](const Voice& v) { return !v.loop && v.name == name; };
+    auto oldest = voices_.end();
+    if (std::count_if(voices_.begin(), voices_.end(), same) >= kMaxSameSound)
+        oldest = std::find_if(voices_.begin(), voices_.end(), same);
+    else if (voices_.size() >= kMaxVoices)
+        oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.loop; });
     if (oldest == voices_.end()) return;
     stopVoice(*oldest);
     voices_.erase(oldest);

@@ -41,6 +41,7 @@ public:
     static constexpr float kNearDistance = 20;     // full loudness up to this far from the listener
     static constexpr std::size_t kMaxVoices = 32;  // more at once: the oldest one-shot makes room
     static constexpr int kMaxStartsPerFrame = 2;   // of one sound; more in the same frame only add loudness
+    static constexpr int kMaxSameSound = 4;        // one-shots of one sound at once; a fifth ends the oldest
 
     using LoopId = std::int64_t;   // 0 is none
 
@@ -104,7 +105,7 @@ private:
     Voice* startVoice(std::string_view name, const glm::vec3& position, bool positional, bool loop, float pitch);
     Voice* findLoop(LoopId loop);
     bool admitted(std::string_view name);   // counts the play; false when it is not to be heard
-    void makeRoom();
+    void makeRoom(std::string_view name);
     void send(Voice& v) const;
     void stopVoice(Voice& v) const;
     void followCamera();

@@ -22,7 +22,7 @@ SynthPatch shot() {
         // a short, dull echo
         {.wave = Wave::Noise, .attack = 0.005f, .hold = 0, .release = 0.22f, .frequency = 1800, .frequencyEnd = 600,
          .level = 0.35f, .lowPassHz = 1200, .seed = 11},
-    }, 0.55f};
+    }, 0.4f};
 }
 
 SynthPatch hit() {
@@ -30,7 +30,7 @@ SynthPatch hit() {
         {.wave = Wave::Sine, .attack = 0.002f, .hold = 0.012f, .release = 0.09f, .frequency = 420, .frequencyEnd = 160},
         {.wave = Wave::Noise, .attack = 0.001f, .hold = 0.008f, .release = 0.06f, .frequency = 6000, .frequencyEnd = 1800,
          .level = 0.9f, .lowPassHz = 3500, .seed = 3},
-    }, 0.5f};
+    }, 0.35f};
 }
 
 SynthPatch fall() {
@@ -43,7 +43,7 @@ SynthPatch fall() {
          .frequencyEnd = 90, .level = 0.5f},
         {.wave = Wave::Noise, .start = 0.16f, .attack = 0.003f, .hold = 0.01f, .release = 0.12f, .frequency = 2200,
          .frequencyEnd = 700, .level = 0.6f, .lowPassHz = 1400, .seed = 9},
-    }, 0.55f};
+    }, 0.45f};
 }
 
 // One second that loops. The tones are whole numbers of cycles in that second, so the seam is

@@ -16,7 +16,8 @@ class Sound;
 //   "win" "lose"                              the stings of the end of a level
 //   "tap"                                     a button press
 // Tuned for a phone's small speaker: short, soft attacks, nothing below the range it can play
-// left on its own, every sound's peak set below full scale so that a few at once do not clip.
+// left on its own, every sound's peak set below full scale so that a few at once do not clip (the
+// fight's, which overlap most, lowest).
 class SoundBank {
 public:
     static const std::vector<std::pair<std::string, eng::SynthPatch>>& patches();

@@ -175,14 +175,23 @@ TEST(Sound, MutingSilencesNewPlaysAtOnceAndTheDeviceFromTheNextFrame) {
     EXPECT_EQ(s.sound->count("blip").played, 1);
 }
 
-TEST(Sound, ABurstOfOneSoundInOneFrameIsAllCountedButStartsTwoVoices) {
+// Overlapping copies of one sound are capped, in a frame and at once; every play is still counted.
+TEST(Sound, ABurstOfOneSoundIsAllCountedButSoundsFewCopies) {
     SoundWorld s;
+    s.sound->setBackend(s.device);
     for (int i = 0; i < 5; ++i) s.sound->play("blip", {0, 0, 1});
     EXPECT_EQ(s.sound->count("blip").played, 5);
     EXPECT_EQ(s.sound->playingNow(), std::size_t(eng::Sound::kMaxStartsPerFrame));
     s.frames(1);
-    s.sound->play("blip", {0, 0, 1});
-    EXPECT_EQ(s.sound->playingNow(), std::size_t(eng::Sound::kMaxStartsPerFrame) + 1);
+    for (int i = 0; i < 3; ++i) {   // within the blip's 0.1 s
+        s.sound->play("blip", {0, 0, 1});
+        s.frames(1);
+    }
+    EXPECT_EQ(s.sound->count("blip").played, 8);
+    EXPECT_EQ(s.sound->playingNow(), std::size_t(eng::Sound::kMaxSameSound));
+    EXPECT_TRUE(s.device->voices[0].stopped) << "the oldest made room";
+    s.sound->play("hum");   // another sound is not held back
+    EXPECT_EQ(s.sound->playingNow(), std::size_t(eng::Sound::kMaxSameSound) + 1);
 }
 
 TEST(SoundLoop, FollowsItsObjectRisesWithSpeedAndWaitsForMinimumSpeed) {
