@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/Animator.hpp"
+#include "engine/audio/SoundLoop.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -112,6 +113,7 @@ void VanController::CarControls() {
 void VanController::PerformDamage(float damage) {
     if (isDead) return;
     if (FeedbacksController::instance) FeedbacksController::instance->PlayPostProcessEffect();
+    world().service<eng::Sound>().play("hit", transform().position());
     health -= damage;
     if (health > 0) {
         changeBar(-damage / _health);
@@ -128,6 +130,7 @@ void VanController::deadVan() {
     if (DeathAnimator) DeathAnimator->setEnabled(true);
     if (fire) fire->setActive(true);
     if (navMesh) navMesh->setStopped(true);
+    if (auto* engine = gameObject().getComponentInChildren<eng::SoundLoop>()) engine->stop();   // a wreck is silent
 }
 
 void VanController::setHealth() {

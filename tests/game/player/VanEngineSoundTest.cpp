@@ -48,3 +48,19 @@ TEST(VanEngineSound, IdlesStandingAndRisesWithTheDrive) {
     w.steps(250);
     EXPECT_LT(sound.loops()[0].pitch, flatOut.pitch) << "back towards idle as the van slows";
 }
+
+// Every hit on the van sounds; the wreck's engine falls silent.
+TEST(VanEngineSound, HitsSoundAndTheWreckIsSilent) {
+    van_test::VanWorld w;
+    const eng::SoundLoop& engine = fitShippedEngine(w.van());
+    w.steps(2);
+    const auto& sound = w.world().service<eng::Sound>();
+    ASSERT_TRUE(engine.playing());
+    w.van().PerformDamage(40);
+    w.van().PerformDamage(40);
+    EXPECT_TRUE(engine.playing());
+    w.van().PerformDamage(40);
+    EXPECT_EQ(sound.count("hit").played, 3);
+    EXPECT_FALSE(engine.playing());
+    EXPECT_TRUE(sound.loops().empty());
+}
