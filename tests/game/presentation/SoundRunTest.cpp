@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/Sound.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -58,4 +60,23 @@ TEST(SoundRun, TheReportCountsWhatWasHeardAndTheSettingKeepsTheNextRunSilent) {
     EXPECT_EQ(sound["muted"], true);
     EXPECT_EQ(sound["played"], nlohmann::json::object()) << "nothing heard";
     EXPECT_EQ(sound["silenced"]["engine"], 1);
+}
+
+// The shipped game driven by the autopilot: one engine loop for the whole run, revving up on the
+// drive to the first site.
+TEST(SoundRun, TheVansEngineRevsOnTheDrive) {
+    ShippedGame game;
+    game.options().autopilot = true;
+    ASSERT_TRUE(game.start()) << game.error();
+    const auto& sound = game.session().world().service<eng::Sound>();
+    float idle = 0, highest = 0;
+    for (int frame = 0; frame < 60 * 9; ++frame) {
+        game.session().frame(1.0f / 60);
+        const auto loops = sound.loops();
+        ASSERT_EQ(loops.size(), 1u) << "frame " << frame;
+        if (frame == 0) idle = loops[0].pitch;
+        highest = std::max(highest, loops[0].pitch);
+    }
+    EXPECT_GT(highest, idle + 0.4f);
+    EXPECT_EQ(sound.count("engine").played, 1);
 }
