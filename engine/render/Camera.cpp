@@ -2,12 +2,23 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/CameraList.hpp"
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
 
 namespace eng {
 
+void Camera::onEnable() { world().service<CameraList>().add(this); }
+
+void Camera::onDisable() {
+    if (CameraList* list = world().findService<CameraList>()) list->remove(this);
+}
+
 Camera* Camera::main(const World& world) {
+    // A single live camera is the answer whatever its tag. With none listed (a camera may be enabled
+    // before its hook has run, while a scene is being built) or several, the scene's order decides.
+    if (const CameraList* list = world.findService<CameraList>(); list && list->cameras().size() == 1)
+        return list->cameras().front();
     Camera* first = nullptr;
     for (Camera* c : world.findObjectsOfType<Camera>()) {
         if (!c->enabled()) continue;

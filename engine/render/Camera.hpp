@@ -24,6 +24,10 @@ public:
     glm::vec3 worldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const;
     // The ray from the camera through a screen point: origin on the near plane, unit direction.
     void screenPointToRay(glm::vec2 screen, glm::vec2 screenSize, glm::vec3& origin, glm::vec3& direction) const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 };
 
 } // namespace eng

@@ -70,9 +70,17 @@ TEST_F(Render, MainCameraIsTheTaggedOneWhileItIsOn) {
     auto* eye = get<eng::Camera>("Eye");
     EXPECT_EQ(eng::Camera::main(*w), eye);
     eye->setEnabled(false);
-    EXPECT_EQ(eng::Camera::main(*w), get<eng::Camera>("Spare Camera"));
-    w->findObject("Spare Camera")->setActive(false);
+    auto* spare = get<eng::Camera>("Spare Camera");
+    EXPECT_EQ(eng::Camera::main(*w), spare);
+    spare->gameObject().setActive(false);
     EXPECT_EQ(eng::Camera::main(*w), nullptr);
+    // Back on, in the other order: the tag decides again, not the order they came back in.
+    eye->setEnabled(true);
+    EXPECT_EQ(eng::Camera::main(*w), eye);
+    spare->gameObject().setActive(true);
+    EXPECT_EQ(eng::Camera::main(*w), eye);
+    eye->gameObject().setActive(false);
+    EXPECT_EQ(eng::Camera::main(*w), spare);
 }
 
 TEST_F(Render, WorldToScreenKeepsRightOnTheRightAndUpAtTheTop) {
