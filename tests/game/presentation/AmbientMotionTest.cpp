@@ -95,6 +95,18 @@ TEST(ObjectAnimation, SpinsMakeFullTurnsAboutTheirAxes) {
     expectNear(w.at("Sail").transform().forward(), {0, 0, 1}, 1e-3f);
 }
 
+// The tuning aid logs the world distance to the van, " local ", and the distance of the local
+// positions (here the van sits under a parent moved by 3 along x).
+TEST(DistanecCalculator, LogsTheDistanceToTheVanEachFrame) {
+    nlohmann::json parent = object("Road", {}, {3, 0, 0});
+    parent["children"] = nlohmann::json::array({object("Van", {component("VanController")}, {0, 0, 4})});
+    SceneryWorld w(nlohmann::json::array({parent, object("Post", {component("DistanecCalculator")})}));
+    w.world->log().clear();
+    w.frames(2, 1.0f / 60);
+    ASSERT_FALSE(w.world->log().lines().empty());
+    EXPECT_EQ(w.world->log().lines().back(), "5 local 4");
+}
+
 // A prop moves toward its target at its speed and, in the frame it comes within the threshold on
 // every axis (0 is raised to 0.15), is back at its start: one loop of 3 s, then the next.
 TEST(PropMovementScript, TheMoveLoopsBackToTheStart) {
