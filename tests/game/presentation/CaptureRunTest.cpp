@@ -24,7 +24,7 @@ TEST(CaptureRun, EachCaptureKeyShowsInTheReport) {
     ASSERT_TRUE(game.start()) << game.error();
 
     EXPECT_EQ(game.runUntil(0.45)["capture"]["hidden"],
-              nlohmann::json::array({"Layouts", "Money", "Objectives", "Buttons"}));
+              nlohmann::json::array({"Layouts", "Money", "Objectives", "Targets", "Buttons"}));
     auto capture = game.runUntil(1.55)["capture"];
     EXPECT_EQ(capture["on"], true);
     EXPECT_EQ(capture["hidden"], nlohmann::json::array()) << "shown again by J";
@@ -33,7 +33,7 @@ TEST(CaptureRun, EachCaptureKeyShowsInTheReport) {
     EXPECT_EQ(capture["hand"]["position"], nlohmann::json::array({200, 1280 - 300}));
 
     capture = game.runUntil(3.6)["capture"];
-    EXPECT_EQ(capture["hidden"].size(), 4u) << "hidden again 3 s after J";
+    EXPECT_EQ(capture["hidden"].size(), 5u) << "hidden again 3 s after J";
     EXPECT_EQ(capture["endCard"]["shown"], false) << "the card is gone after 1.2 s";
     const glm::vec3 pose[] = {{0, 2.4f, 5}, {14, 180, 0}};
     const char* parts[] = {"position", "rotation"};
