@@ -33,10 +33,26 @@ Kind kindOf(eng::ParticleKind k) {
     switch (k) {
     case eng::ParticleKind::MuzzleFlash: return {120, 3, 7, 0.25f, {0, 0, 1}, 0, 0.35f, 0.08f, true};
     case eng::ParticleKind::CashBurst: return {300, 5, 8, 0.6f, {0, 1, 0}, -12, 0.32f, 0.28f, false};
-    case eng::ParticleKind::Confetti: return {180, 6, 10, 0.5f, {0, 1, 0}, -5, 0.2f, 0.18f, false};
+    case eng::ParticleKind::Confetti: return {320, 5, 8, 1.4f, {0, 1, 0}, -4.5f, 0.22f, 0.2f, false};
     case eng::ParticleKind::Fire: return {45, 1.2f, 2.4f, 0.25f, {0, 1, 0}, 0.5f, 0.7f, 0.15f, true};
     }
     return {};
+}
+
+// Paper in air: a fast throw that the air brakes within half a second, then a slow flutter down at
+// about 2 units a second, swaying as it falls, until it lies on the ground (y 0). Closed form of
+// linear drag, so that a piece's place is a function of its age alone.
+glm::vec3 confettiOffset(const glm::vec3& origin, const glm::vec3& velocity, float gravity, float t, std::uint32_t i,
+                         std::uint32_t play) {
+    constexpr float kDrag = 2.2f;
+    const float terminal = -gravity / kDrag;
+    const float braked = (1 - std::exp(-kDrag * t)) / kDrag;   // the integral of e^(-kt)
+    glm::vec3 offset(velocity.x * braked, (velocity.y + terminal) * braked - terminal * t, velocity.z * braked);
+    const float swayAngle = unit(i, play, 6) * glm::two_pi<float>();
+    const float sway = 0.35f * std::sin(t * (7 + 5 * unit(i, play, 9)) + swayAngle) * std::min(1.0f, t);
+    offset += glm::vec3(std::cos(swayAngle), 0, std::sin(swayAngle)) * sway;
+    offset.y = std::max(offset.y, 0.03f - origin.y);
+    return offset;
 }
 
 eng::Color tint(eng::Color c, const eng::Color& t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
@@ -92,8 +108,9 @@ void collectParticles(const eng::ParticleEffect& e, const glm::mat4& placement, 
         const float r = std::sqrt(unit(i, play, 2)) * k.spread;
         const glm::vec3 dir = glm::normalize(k.direction + (u * std::cos(a) + v * std::sin(a)) * r);
         const float speed = glm::mix(k.speedMin, k.speedMax, unit(i, play, 3)) * e.size;
-        glm::vec3 offset = turn * (dir * speed * t) + glm::vec3(0, 0.5f * k.gravity * t * t, 0);
-        if (e.kind == eng::ParticleKind::Confetti) offset.y = std::max(offset.y, -3.0f);   // settles
+        const glm::vec3 offset = e.kind == eng::ParticleKind::Confetti
+                                     ? confettiOffset(origin, turn * (dir * speed), k.gravity, t, i, play)
+                                     : turn * (dir * speed * t) + glm::vec3(0, 0.5f * k.gravity * t * t, 0);
         ParticleSprite p;
         p.position = origin + offset;
         p.size = glm::mix(k.sizeStart, k.sizeEnd, life) * e.size;

@@ -19,7 +19,7 @@ float ParticleEffect::lifetime(ParticleKind k) {
     switch (k) {
     case ParticleKind::MuzzleFlash: return 0.08f;
     case ParticleKind::CashBurst: return 1.4f;
-    case ParticleKind::Confetti: return 2.5f;
+    case ParticleKind::Confetti: return 4.5f;
     case ParticleKind::Fire: return 0.9f;
     }
     return 1;
@@ -50,7 +50,9 @@ void ParticleEffect::onFrame() {
     if (!playing_) return;
     age_ += world().time().deltaTime;
     if (emitting_ && !loop && age_ >= stoppedAt_) emitting_ = false;
-    if (emitting_) stoppedAt_ = age_;   // a looping effect's particles are born up to now
+    // A looping effect's particles are born up to now; a burst keeps the end play() gave it, so
+    // that it emits for its whole duration and not for one frame.
+    if (emitting_ && loop) stoppedAt_ = age_;
     if (!emitting_ && age_ >= stoppedAt_ + lifetime(kind)) playing_ = false;
 }
 

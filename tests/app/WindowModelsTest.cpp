@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/window/FigureModel.hpp"
 #include "app/window/ParticleModel.hpp"
 #include "engine/animation/Animator.hpp"
@@ -130,7 +132,8 @@ TEST(WindowFigure, ShotsFlashAtTheMuzzleAndAHitTriggerIsOneFlinch) {
 
 const char* kScene = R"({"objects": [
   {"name": "Fire", "components": [{"type": "ParticleEffect", "fields": {"kind": "Fire", "loop": true}}]},
-  {"name": "Cash", "components": [{"type": "ParticleEffect", "fields": {"kind": "CashBurst"}}]}
+  {"name": "Cash", "components": [{"type": "ParticleEffect", "fields": {"kind": "CashBurst"}}]},
+  {"name": "Confetti", "components": [{"type": "ParticleEffect", "fields": {"kind": "Confetti", "size": 1.6}}]}
 ]})";
 
 struct WindowParticles : ::testing::Test {
@@ -139,9 +142,9 @@ struct WindowParticles : ::testing::Test {
         w = std::make_unique<eng::World>(eng::WorldConfig{1, content});
         w->loadSceneNow("Test");
     }
-    std::vector<ParticleSprite> sprites(const char* name) {
+    std::vector<ParticleSprite> sprites(const char* name, const glm::mat4& placement = glm::mat4(1)) {
         std::vector<ParticleSprite> out;
-        collectParticles(*w->findObject(name)->getComponent<eng::ParticleEffect>(), glm::mat4(1), out);
+        collectParticles(*w->findObject(name)->getComponent<eng::ParticleEffect>(), placement, out);
         return out;
     }
     std::shared_ptr<const eng::Content> content;
@@ -172,6 +175,40 @@ TEST_F(WindowParticles, BurstIsGoneOnceItsParticlesHaveLivedAndReplaysDifferentl
     const auto again = sprites("Cash");
     ASSERT_FALSE(again.empty());
     EXPECT_NE(again[0].position, first[0].position) << "each play scatters its own way";
+}
+
+// Confetti 1.5 above the ground, seen from a camera 8 up: the throw opens a wide cloud that stays
+// under the camera, the paper then flutters down slowly for seconds and ends lying on the ground.
+TEST_F(WindowParticles, ConfettiOpensAWideCloudThatFluttersDownToTheGround) {
+    const glm::mat4 placement = glm::translate(glm::mat4(1), glm::vec3(0, 1.5f, 0));
+    auto at = [&](float seconds) {
+        while (w->time().sceneTime < seconds - 1e-4) w->frame(0.05f);
+        return sprites("Confetti", placement);
+    };
+    const auto opened = at(0.8f);
+    ASSERT_GE(opened.size(), 100u);
+    float top = 0, wide = 0;
+    for (const auto& p : opened) {
+        top = std::max(top, p.position.y);
+        wide = std::max(wide, std::hypot(p.position.x, p.position.z));
+    }
+    EXPECT_LT(top, 8.0f) << "under the camera";
+    EXPECT_GT(top, 4.0f);
+    EXPECT_GT(wide, 3.5f) << "a cloud, not a column";
+
+    const auto falling = at(2.5f), later = at(2.6f);
+    ASSERT_EQ(falling.size(), later.size());
+    int aloft = 0;
+    for (std::size_t i = 0; i < falling.size(); ++i) {
+        if (falling[i].position.y < 0.5f) continue;
+        ++aloft;
+        EXPECT_LT(falling[i].position.y - later[i].position.y, 0.3f) << "paper drifts, it does not drop";
+    }
+    EXPECT_GT(aloft, int(falling.size()) / 2) << "most still in the air";
+
+    const auto settled = at(4.6f);   // the pieces still alive are 4.2 s old or more
+    ASSERT_FALSE(settled.empty());
+    for (const auto& p : settled) EXPECT_NEAR(p.position.y, 0.03f, 1e-3f) << "lies on the ground";
 }
 
 } // namespace

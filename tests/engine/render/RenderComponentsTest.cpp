@@ -111,7 +111,10 @@ TEST_F(Render, WorldToScreenKeepsRightOnTheRightAndUpAtTheTop) {
 TEST_F(Render, BurstEmitsForItsDurationAndPlaysUntilItsLastParticleDies) {
     auto* fx = get<eng::ParticleEffect>("Sparks");
     EXPECT_TRUE(fx->isEmitting()) << "plays on awake";
-    frames(11);   // 0.55 s > 0.5 s of emission
+    frames(5);
+    EXPECT_TRUE(fx->isEmitting()) << "through its 0.5 s, not one frame";
+    EXPECT_FLOAT_EQ(fx->stoppedAt(), 0.5f);
+    frames(6);   // 0.55 s > 0.5 s of emission
     EXPECT_FALSE(fx->isEmitting());
     EXPECT_TRUE(fx->isPlaying());
     frames(int(eng::ParticleEffect::lifetime(eng::ParticleKind::CashBurst) / 0.05f) + 1);
