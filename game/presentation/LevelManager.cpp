@@ -1,6 +1,7 @@
 #include "game/presentation/LevelManager.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Random.hpp"
 #include "engine/render/RenderSettings.hpp"
@@ -17,8 +18,10 @@ namespace {
 
 template <class T> bool holds(const std::vector<T>& list, int i) { return i >= 0 && std::size_t(i) < list.size(); }
 
-void showLevelTargets(int index) {
-    if (TargetsBarController::Instance) TargetsBarController::Instance->ShowLevelTargets(index);
+// Level data that names an entry its list does not have builds nothing of it; the log says which.
+void missing(eng::World& world, const std::string& what, int index, std::size_t size, const std::string& list) {
+    world.log().write("LevelManager on \"" + what + "\": no entry " + std::to_string(index) + " in " + list + " (" +
+                      std::to_string(size) + " entries); it is skipped");
 }
 
 // A draw from the closed range between two bounds given in either order.
@@ -53,6 +56,8 @@ eng::Routine LevelManager::spawnLevel() {
         if (holds(levels, index) && levels[std::size_t(index)]) {
             levelIndex_ = index;
             level_.reset(world().instantiate(levels[std::size_t(index)], &gameObject()));
+        } else {
+            missing(world(), gameObject().name(), index, levels.size(), "levels");
         }
     }
     applyTheme();
@@ -73,9 +78,15 @@ int LevelManager::chooseLevel() {
     return index;
 }
 
+void LevelManager::showLevelTargets(int index) {
+    TargetsBarController* bars = TargetsBarController::Instance;
+    if (bars && !bars->ShowLevelTargets(index))
+        missing(world(), gameObject().name(), index, bars->levelTargets.size(), "TargetsBarController.levelTargets");
+}
+
 void LevelManager::applyTheme() {
     const int t = isThemeRandom ? world().random().range(0, int(levelTheme.size())) : themeNumber;
-    if (!holds(levelTheme, t)) return;
+    if (!holds(levelTheme, t)) return missing(world(), gameObject().name(), t, levelTheme.size(), "levelTheme");
     themeIndex_ = t;
     if (eng::RenderSettings* scene = eng::RenderSettings::find(world())) {
         scene->setSkyMaterial(levelTheme[std::size_t(t)].skyboxMaterial);
@@ -84,14 +95,22 @@ void LevelManager::applyTheme() {
 }
 
 void LevelManager::SpawnEnvironment() {
-    if (!environmentHolder) return;
+    if (!environmentHolder) {
+        world().log().write("LevelManager on \"" + gameObject().name() + "\": no environmentHolder to scatter under; nothing is scattered");
+        return;
+    }
     for (eng::GameObject* child : std::vector<eng::GameObject*>(environmentHolder->children())) world().destroyNow(child);
 
     const int e = isEnvironmentRandom ? world().random().range(0, int(environments.size())) : environmentNumber;
-    if (!holds(environments, e)) return;
+    if (!holds(environments, e)) return missing(world(), gameObject().name(), e, environments.size(), "environments");
     environmentIndex_ = e;
     const Environments& set = environments[std::size_t(e)];
-    if (set.spawnableItems.empty()) return;
+    if (set.spawnableItems.empty()) {
+        if (set.spawnableItemsAmount > 0)
+            world().log().write("LevelManager on \"" + gameObject().name() + "\": environment \"" + set.environmentName +
+                                "\" has no spawnableItems; nothing is scattered");
+        return;
+    }
     if (set.spawnableItemsAmount >= 2) {
         placeRow(set, 1);
         placeRow(set, -1);

@@ -51,6 +51,7 @@ protected:
 private:
     eng::Routine spawnLevel();
     int chooseLevel();
+    void showLevelTargets(int index);
     void applyTheme();
     void placeRow(const Environments& set, float xSign);
 

@@ -186,4 +186,31 @@ TEST(LevelManager, SmallSetsAndRandomSets) {
     EXPECT_EQ(w.scattered().size(), 6u);
 }
 
+// Level data naming an entry its list lacks builds nothing of it, and the log says which list and
+// which entry.
+TEST(LevelManager, EntriesTheListsLackAreSkippedWithAMessage) {
+    struct Case {
+        nlohmann::json fields;
+        int levelNo;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{"isLevelPicked", true}, {"levelNumber", 9}}, 1, "no entry 9 in levels (5 entries)"},
+        {{{"isLevelPicked", true}, {"levelNumber", 9}}, 1, "no entry 9 in TargetsBarController.levelTargets (5 entries)"},
+        {{{"levels", nlohmann::json::array()}}, 1, "no entry 0 in levels (0 entries)"},
+        {{{"themeNumber", 3}}, 1, "no entry 3 in levelTheme (3 entries)"},
+        {{{"environmentNumber", -1}}, 1, "no entry -1 in environments (2 entries)"},
+        {{{"environmentHolder", nullptr}}, 1, "no environmentHolder to scatter under"},
+        {{{"environments", {{{"environmentName", "Bare"}, {"spawnableItemsAmount", 4}}}}}, 1, "environment \"Bare\" has no spawnableItems"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        SpawnWorld w(c.fields, c.levelNo);
+        bool said = false;
+        for (const std::string& line : w.world->log().lines())
+            said = said || (line.find("LevelManager on \"Spawner\"") == 0 && line.find(c.message) != std::string::npos);
+        EXPECT_TRUE(said);
+    }
+}
+
 } // namespace
