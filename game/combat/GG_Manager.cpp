@@ -12,8 +12,10 @@
 #include "game/combat/GM_Controller.hpp"
 #include "game/combat/HealthBar.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/player/BackWeaponController.hpp"
 #include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
+#include "game/player/PoliceController.hpp"
 #include "game/player/VanController.hpp"
 
 void GG_Manager::onStart() {
@@ -121,6 +123,11 @@ void GG_Manager::closeVanForDriving(VanController& van) {
     van._vanState = VanController::VanState::drving;
     if (van.animator) van.animator->setTrigger("isClosing");
     van.doorHasOpend = false;
+}
+
+void GG_Manager::runRearGunsIfChased() {
+    if (PoliceController::instance && PoliceController::instance->chasing && BackWeaponController::instance)
+        BackWeaponController::instance->RunWeapons();
 }
 
 const TargetGrid& GG_Manager::targetGrid() {

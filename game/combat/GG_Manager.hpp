@@ -57,7 +57,7 @@ private:
 
     // Calls into parts of the game that other subsystems own.
     void closeVanForDriving(VanController& van);
-    void runRearGunsIfChased() {}       // SEAM(PoliceController, BackWeaponController): RunWeapons() when chasing
+    void runRearGunsIfChased();
     void reportLastSite() {}            // SEAM(ObjectivesPanelManager): CheckObjectve(objectiveManager.objectiveAttached)
     void showDeadEnemiesPopup();
 };

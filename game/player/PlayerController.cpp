@@ -19,7 +19,9 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/player/NewTrafficCarManager.hpp"
 #include "game/player/PlayerCanvas.hpp"
+#include "game/player/PoliceController.hpp"
 #include "game/player/VanController.hpp"
 #include "game/presentation/CameraHolder.hpp"
 #include "game/presentation/MainCanvas.hpp"
@@ -383,6 +385,13 @@ void PlayerController::milestone(const char* event) { world().service<eng::Timel
 
 void PlayerController::showOwnHealthBar(bool shown) {
     if (controller && controller->healthBar) controller->healthBar->gameObject().setActive(shown);
+}
+
+// The police car turns up at the road point nearest the boss (when that is nearer than it is) and
+// chases the van.
+void PlayerController::sendPoliceAfterVan() {
+    if (NewTrafficCarManager::instance) NewTrafficCarManager::instance->SetPoliceToNearestPoint();
+    if (PoliceController::instance) PoliceController::instance->SetTarget();
 }
 
 void PlayerController::switchOnAwaitedSiteGang() {

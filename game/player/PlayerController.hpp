@@ -109,7 +109,7 @@ private:
     // Calls into parts of the game that other subsystems own; each does nothing until its owner exists.
     void showOwnHealthBar(bool shown);
     void alertCrew();
-    void sendPoliceAfterVan() {}           // SEAM(NewTrafficCarManager, PoliceController): nearest point, SetTarget
+    void sendPoliceAfterVan();
     void setMansionWalkIn(bool) {}         // SEAM(MansionManager): GettingPlayerInside
     void switchOnAwaitedSiteGang();
     void chooseArrowTarget() {}            // SEAM(ObjectivesPanelManager): CheckArrow()

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "engine/navigation/NavMesh.hpp"
+#include "game/player/CarController.hpp"
+#include "tests/GlmExpect.hpp"
+#include "tests/game/player/PoliceWorld.hpp"
+
+using police_test::PoliceWorld;
+
+// The police car turns up at the point nearest to the boss among those nearer than the car is.
+TEST(PolicePoints, TheNearestPointNearerThanTheCarIsChosen) {
+    struct Case { std::vector<float> points; float police; int chosen; };
+    const std::vector<Case> cases = {
+        {{30, 5, 12}, 20, 1},   // the nearest wins, not the last one below 20
+        {{12, 5, 30}, 20, 1},
+        {{3, 2, 1}, 20, 2},
+        {{30, 25}, 20, -1},     // none nearer than the car: it stays
+        {{20}, 20, -1},         // as near as the car is not nearer
+        {{}, 20, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<glm::vec3> points;
+        for (float d : c.points) points.push_back({0, 0, d});
+        EXPECT_EQ(NewTrafficCarManager::nearestPoint(points, {0, 0, 0}, c.police), c.chosen) << c.points.size() << " points, police " << c.police;
+    }
+}
+
+// In a level: the car is put on the chosen point, its agent as it was; with none nearer it stays.
+TEST(PolicePoints, ThePoliceCarIsPutOnThePointAndDrivesOnFromThere) {
+    // Points placed from the boss's start at the origin.
+    auto manager = [](std::vector<glm::vec3> at) {
+        nlohmann::json points = nlohmann::json::array(), refs = nlohmann::json::array();
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const std::string name = "P" + std::to_string(i);
+            points.push_back({{"name", name}, {"transform", {{"position", {at[i].x, at[i].y, at[i].z}}}}});
+            refs.push_back({{"ref", "Points/" + name}});
+        }
+        return nlohmann::json{{"name", "Points"}, {"components", {{{"type", "NewTrafficCarManager"}, {"fields", {{"pathPoints", refs}}}}}}, {"children", points}};
+    };
+    for (const bool nearer : {true, false}) {
+        const std::vector<glm::vec3> at = nearer ? std::vector<glm::vec3>{{0, 0, 30}, {5, 0, 0}, {0, 0, 12}} : std::vector<glm::vec3>{{0, 0, 50}};
+        PoliceWorld w({0, 0.02f, 40}, nlohmann::json::object(), nlohmann::json::array({manager(at)}));
+        ASSERT_LT(glm::length(w.boss().transform().position()), 0.5f);
+        NewTrafficCarManager::instance->SetPoliceToNearestPoint();
+        const glm::vec3 want = nearer ? at[1] : glm::vec3(0, 0.02f, 40);
+        EXPECT_LT(glm::distance(w.police().transform().position(), want), 0.3f) << nearer;
+        EXPECT_TRUE(w.agent().enabled());
+    }
+}
+
+namespace {
+
+// A traffic car at the origin of the street with a loop of `points` (P0, P1, ...).
+nlohmann::json trafficCar(const std::vector<glm::vec3>& points) {
+    nlohmann::json children = nlohmann::json::array(), path = nlohmann::json::array();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string name = "P" + std::to_string(i);
+        children.push_back({{"name", name}, {"transform", {{"position", {points[i].x, points[i].y, points[i].z}}}}});
+        path.push_back({{"ref", "Loop/" + name}});
+    }
+    return nlohmann::json::array({
+        {{"name", "Loop"}, {"children", children}},
+        {{"name", "Traffic Car"}, {"transform", {{"position", {-8, 0, 14}}}},
+         {"components", {{{"type", "NavMeshAgent"}, {"fields", {{"speed", 12}, {"acceleration", 30}, {"avoidanceQuality", 0}}}},
+                         {{"type", "CarController"}, {"fields", {{"path", path}}}}}}},
+    });
+}
+
+// The points the car drives to, in order, over `seconds`.
+std::vector<int> visits(PoliceWorld& w, const std::vector<glm::vec3>& points, double seconds) {
+    const CarController& car = *w.world().findObjectOfType<CarController>();
+    std::vector<int> out;
+    for (int i = 0; i < int(seconds / eng::Time::kFixedStep); ++i) {
+        w.steps(1);
+        if (!car.agent) continue;
+        const glm::vec3 goal = car.agent->destination();
+        for (std::size_t p = 0; p < points.size(); ++p)
+            if (glm::distance(goal, points[p]) < 0.3f && (out.empty() || out.back() != int(p))) out.push_back(int(p));
+    }
+    return out;
+}
+
+} // namespace
+
+// A traffic car loops over the first four points of its path for ever, never the fifth or sixth; a
+// path of two loops over those two; an empty path leaves it standing.
+TEST(TrafficCar, LoopsOverAtMostTheFirstFourPoints) {
+    const std::vector<glm::vec3> six = {{-8, 0, 20}, {-8, 0, 34}, {8, 0, 34}, {8, 0, 20}, {0, 0, 50}, {0, 0, -10}};
+    struct Case { std::size_t points; std::vector<int> want; };
+    for (const Case& c : {Case{6, {0, 1, 2, 3, 0, 1, 2, 3, 0}}, Case{2, {0, 1, 0, 1, 0}}, Case{0, {}}}) {
+        const std::vector<glm::vec3> points(six.begin(), six.begin() + long(c.points));
+        PoliceWorld w({0, 0.02f, 40}, nlohmann::json::object(), trafficCar(points));
+        std::vector<int> got = visits(w, points, 30);
+        if (got.size() > c.want.size()) got.resize(c.want.size());
+        EXPECT_EQ(got, c.want) << c.points << " points";
+        if (c.points == 0) {
+            const CarController& car = *w.world().findObjectOfType<CarController>();
+            EXPECT_LT(glm::distance(car.transform().position(), glm::vec3(-8, 0, 14)), 0.5f) << "an empty path: standing";
+        }
+    }
+}
