@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/gtx/rotate_vector.hpp>
-
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
 
@@ -37,7 +35,9 @@ glm::vec3 PropMovementScript::rotateTowards(const glm::vec3& current, const glm:
         // Opposite directions: any axis at right angles to them will do.
         axis = glm::cross(a, std::abs(a.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0));
     }
-    return glm::rotate(a, maxRadians, glm::normalize(axis)) * length;
+    // Rodrigues' turn of a about the unit axis k; k is at right angles to a, so its k (k · a) term is 0.
+    const glm::vec3 k = glm::normalize(axis);
+    return (a * std::cos(maxRadians) + glm::cross(k, a) * std::sin(maxRadians)) * length;
 }
 
 void PropMovementScript::onStart() {
