@@ -2,6 +2,7 @@
 
 #include "engine/scene/Codec.hpp"
 #include "game/player/PlayerController.hpp"
+#include "game/presentation/CameraHolder.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
 
@@ -17,9 +18,20 @@ void LevelController::onDestroy() {
 
 void LevelController::onStart() {
     if (PlayerController::instance) PlayerController::instance->transform().setPosition(playerPos);
+    placeCameraRig();
     if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
     if (PlayerController::instance) PlayerController::instance->SetArrowTarget();
     if (GameManager::instance) GameManager::instance->hasLoadedLevel = true;
+}
+
+// The rig belongs to the scene, which every town shares, and stands where the scene put it; a town
+// whose boss starts elsewhere would open on a camera gliding over from there. The rig so starts on
+// the boss it follows, as a rig placed with its own town would.
+void LevelController::placeCameraRig() {
+    CameraHolder* rig = CameraHolder::instance;
+    if (!rig || !rig->isFollowing || !PlayerController::instance) return;
+    if (rig->target && rig->target.get() != &PlayerController::instance->transform()) return;
+    rig->transform().setPosition(playerPos);
 }
 
 void LevelController::OpenUpgradePanel() {

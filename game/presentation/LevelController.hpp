@@ -3,8 +3,8 @@
 
 #include "engine/scene/Component.hpp"
 
-// The level's own data and its starting switch. Its start hook puts the boss at playerPos, gives the
-// player the input, points the guidance arrow at the van and declares the level loaded; until then the
+// The level's own data and its starting switch. Its start hook puts the boss at playerPos (and the
+// scene's camera rig with him, when it follows him), gives the player the input, points the guidance arrow at the van and declares the level loaded; until then the
 // boss's movement step does nothing and the objective chain waits.
 //
 // The level's objective chain (objectivesDatas) joins these fields with the objectives.
@@ -25,5 +25,6 @@ protected:
     void onDestroy() override;
 
 private:
+    void placeCameraRig();
     void refreshUpgradeOffers() {}   // SEAM(UpgradesManager): UpgradesManager::Instance->CheckAvalibailty()
 };

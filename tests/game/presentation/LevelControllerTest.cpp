@@ -5,6 +5,7 @@
 
 using boss_test::BossWorld;
 using boss_test::bossObject;
+using boss_test::rigObject;
 
 namespace {
 
@@ -37,6 +38,24 @@ TEST(LevelController, OpensTheLevelAtItsStart) {
     w.steps(10);
     EXPECT_TRUE(w.gm().hasStarted);
     EXPECT_GT(w.boss().transform().position().z, -2 + 0.5f);
+}
+
+// The scene's rig stands where the scene put it; the level puts it on the boss with him, so that a
+// town opens on its boss instead of a camera gliding over. A rig that does not follow stays.
+TEST(LevelController, PutsTheFollowingRigOnTheBoss) {
+    for (bool following : {true, false}) {
+        SCOPED_TRACE(following);
+        nlohmann::json level = {{"name", "Level"}, {"active", false},
+                                {"components", {{{"type", "LevelController"}, {"fields", {{"playerPos", {30, 0, 50}}}}}}}};
+        nlohmann::json rig = rigObject({{"isFollowing", following}});
+        rig["transform"] = {{"position", {0, 0, -21}}};
+        BossWorld w(nlohmann::json::array({bossObject(), rig, level}), false);
+        for (eng::GameObject* root : w.world().roots())
+            if (root->name() == "Level") root->setActive(true);
+        w.steps();
+        const glm::vec3 want = following ? glm::vec3(30, 0, 50) : glm::vec3(0, 0, -21);
+        EXPECT_LT(glm::distance(w.rig().transform().position(), want), 1e-3f);
+    }
 }
 
 } // namespace
