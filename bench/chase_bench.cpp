@@ -1,0 +1,86 @@
+// A frame of a police chase in the first town: the autopilot drives the crew's van with the police
+// car behind it shooting, both rear guns out and shooting back, and 20 traffic cars on their loops
+// (the town's four and sixteen more on the same loops). The frame is the whole headless frame: the
+// physics step with every hook, the crowd update of all agents, the routines and late frames.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/GameSession.hpp"
+#include "engine/scene/Content.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/scene/World.hpp"
+#include "game/combat/AI_Manager.hpp"
+#include "game/player/BackWeaponController.hpp"
+#include "game/player/CarController.hpp"
+#include "game/player/PoliceController.hpp"
+#include "game/player/VanController.hpp"
+
+namespace {
+
+constexpr int kTrafficCars = 20;
+
+// Copies of the town's traffic cars, each starting on its loop one point further on, until there
+// are `count`.
+void addTraffic(eng::World& world, int count) {
+    const eng::Template* car = world.content()->findTemplate("TrafficCar");
+    std::vector<CarController*> cars = world.findObjectsOfType<CarController>();
+    if (!car || cars.empty()) return;
+    for (int i = int(cars.size()); i < count; ++i) {
+        const CarController& like = *cars[std::size_t(i) % cars.size()];
+        std::vector<eng::Ref<eng::Transform>> path = like.path;
+        std::rotate(path.begin(), path.begin() + long(1 + i / int(cars.size())) % long(path.size()), path.end());
+        eng::GameObject* copy = world.instantiate(*car, path.back()->position(), glm::quat(1, 0, 0, 0));
+        copy->getComponent<CarController>()->path = path;
+    }
+}
+
+// The shipped game with the autopilot and the chasing stars up, played until the police chases
+// close behind the van with the rear guns out.
+std::unique_ptr<GameSession> chaseSession() {
+    Options o;
+    o.headless = true;
+    o.autopilot = true;
+    o.dataDir = (std::filesystem::temp_directory_path() / "getaway-chase-bench").string();
+    std::filesystem::remove_all(o.dataDir);
+    std::string error;
+    auto session = GameSession::create(o, error);
+    if (!session) return nullptr;
+    for (int i = 0; i < 30 && !AI_Manager::instance; ++i) session->frame(1.0f / 60);
+    if (!AI_Manager::instance) return nullptr;
+    AI_Manager::instance->RunPolice();
+    addTraffic(session->world(), kTrafficCars);
+    for (int i = 0; i < 60 * 30; ++i) {
+        session->frame(1.0f / 60);
+        const PoliceController* police = PoliceController::instance;
+        const BackWeaponController* guns = BackWeaponController::instance;
+        if (police && police->chasing && police->weaponIsOn && guns && guns->weaponsOut()) return session;
+    }
+    return nullptr;
+}
+
+void BM_ChaseFrame(benchmark::State& state) {
+    auto session = chaseSession();
+    if (!session) {
+        state.SkipWithError("no chase came about");
+        return;
+    }
+    PoliceController& police = *PoliceController::instance;
+    VanController& van = *VanController::instance;
+    int repairs = 0;
+    for (auto _ : state) {
+        // Neither side may win: the chase goes on for as long as the benchmark runs.
+        if (police.health < 50) { police.health = police._health; ++repairs; }
+        if (van.health < 50) van.health = van._health;
+        session->frame(1.0f / 60);
+    }
+    state.counters["traffic"] = double(session->world().findObjectsOfType<CarController>().size());
+    state.counters["chasing"] = police.chasing ? 1 : 0;
+    state.counters["gunsOut"] = BackWeaponController::instance->weaponsOut() ? 1 : 0;
+    state.counters["policeRepairs"] = repairs;
+}
+BENCHMARK(BM_ChaseFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
