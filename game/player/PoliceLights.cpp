@@ -13,15 +13,13 @@ bool PoliceLights::lit(std::size_t i, float seconds, float period) {
 }
 
 void PoliceLights::onStart() {
+    car_ = gameObject().getComponentInParent<PoliceController>();
     colors_.clear();
     for (const eng::Ref<eng::MeshRenderer>& l : lights) colors_.push_back(l ? l->color : eng::Color{});
     paint(false);
 }
 
-bool PoliceLights::flashing() const {
-    const PoliceController* car = gameObject().getComponentInParent<PoliceController>();
-    return car && car->onDuty();
-}
+bool PoliceLights::flashing() const { return car_ && car_->onDuty(); }
 
 void PoliceLights::onFrame() {
     const bool on = flashing();

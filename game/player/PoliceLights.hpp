@@ -9,6 +9,8 @@ namespace eng {
 class MeshRenderer;
 }
 
+class PoliceController;
+
 // The light bar of the police car (the PoliceController on this object or above it). While the car
 // is on duty (chasing, or driving home) the lights flash in turn, the even-numbered ones with the odd-numbered ones
 // dark and then the other way round, every `period` seconds; otherwise, and while the car is
@@ -30,6 +32,7 @@ private:
     bool flashing() const;
     void paint(bool flashingNow);
 
+    eng::Ref<PoliceController> car_;
     std::vector<eng::Color> colors_;
     float flashingFor_ = 0;
 };

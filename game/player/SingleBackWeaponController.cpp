@@ -32,6 +32,8 @@ void SingleBackWeaponController::Shooting() {
         policeIsGone();
         return;
     }
+    // A gun that came out before the police car was there finds its aim point now.
+    if (!police) police = car->followTransform;
     if (police) {
         const glm::vec3 to = police->position() - transform().position();
         if (to.x != 0 || to.z != 0) transform().setForward({to.x, 0, to.z});

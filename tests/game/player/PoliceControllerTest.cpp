@@ -2,7 +2,9 @@
 
 #include "engine/animation/Animator.hpp"
 #include "engine/audio/Sound.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
+#include "game/player/PoliceLights.hpp"
 #include "tests/GlmExpect.hpp"
 #include "tests/game/player/PoliceWorld.hpp"
 
@@ -200,4 +202,30 @@ TEST(PoliceSiren, SoundsWhileOnDutyAndLouderNearer) {
     w.police().PerformDamage(500);
     w.steps(2);
     EXPECT_TRUE(sirens().empty()) << "a wreck is silent";
+}
+
+// The light bar flashes its two lamps in turn while the car chases and is dark at the station and
+// while wrecked.
+TEST(PoliceLights, FlashInTurnWhileOnDutyAndAreDarkOtherwise) {
+    PoliceWorld w;
+    const PoliceLights& bar = *w.police().gameObject().getComponentInChildren<PoliceLights>();
+    auto lit = [&](std::size_t i) { return bar.lights[i]->color.r + bar.lights[i]->color.b > 0.9f; };
+    w.steps(2);
+    EXPECT_FALSE(lit(0));
+    EXPECT_FALSE(lit(1));
+
+    w.parkPoliceBehindVan(30);
+    w.startChase();
+    std::vector<std::pair<bool, bool>> seen;
+    for (int i = 0; i < 40; ++i) {
+        w.steps(1);
+        if (seen.empty() || seen.back() != std::pair{lit(0), lit(1)}) seen.emplace_back(lit(0), lit(1));
+    }
+    ASSERT_GE(seen.size(), 4u) << "0.8 s of flashing every 0.2 s";
+    for (const auto& [a, b] : seen) EXPECT_NE(a, b) << "one lamp lit at a time";
+
+    w.police().PerformDamage(500);
+    w.steps(1);
+    EXPECT_FALSE(lit(0));
+    EXPECT_FALSE(lit(1));
 }
