@@ -13,6 +13,7 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/objectives/Placement.hpp"
 #include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/state/SaveManager.hpp"
@@ -67,8 +68,8 @@ void AI_Manager::dropFinishedSites() {
     for (int i = 0; i < completed; ++i) {
         if (ObjectiveManager* site = AllObjectives.front()) {
             if (site->gG_Manager) site->gG_Manager->TurnOff();
-            if (site->CarPlacement) site->CarPlacement->setActive(false);
-            if (site->ShopePlacement) site->ShopePlacement->setActive(false);
+            if (site->CarPlacement) site->CarPlacement->gameObject().setActive(false);
+            if (site->ShopePlacement) site->ShopePlacement->gameObject().setActive(false);
         }
         AllGangGroups.erase(AllGangGroups.begin());
         AllObjectives.erase(AllObjectives.begin());
@@ -81,12 +82,12 @@ eng::Routine AI_Manager::waitDealy() {
         ObjectiveManager* site = AllObjectives[i];
         if (!site) continue;
         if (i == 0) {
-            if (site->CarPlacement) site->CarPlacement->setActive(true);
+            if (site->CarPlacement) site->CarPlacement->gameObject().setActive(true);
         } else {
             if (site->gG_Manager) site->gG_Manager->TurnOff();
-            if (site->CarPlacement) site->CarPlacement->setActive(false);
+            if (site->CarPlacement) site->CarPlacement->gameObject().setActive(false);
         }
-        if (site->ShopePlacement) site->ShopePlacement->setActive(false);
+        if (site->ShopePlacement) site->ShopePlacement->gameObject().setActive(false);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/scene/World.hpp"
 #include "game/combat/GG_Manager.hpp"
 #include "game/combat/GM_Controller.hpp"
+#include "game/objectives/ObjectivesPanelManager.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
 #include "game/state/SaveManager.hpp"
@@ -64,6 +65,10 @@ void CrewManager::CreateNewCrew() {
     }
     if (MainCanvas::instance) MainCanvas::instance->UpdateCurrencyText();
     reportCrewUpgrade();
+}
+
+void CrewManager::reportCrewUpgrade() {
+    if (ObjectivesPanelManager::instance) ObjectivesPanelManager::instance->CheckObjectve(ObjectivesData::ObjectiveType::UpgradeCrew);
 }
 
 GETAWAY_COMPONENT(CrewManager,

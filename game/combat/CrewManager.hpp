@@ -31,7 +31,7 @@ protected:
 
 private:
     GM_Controller* firstToHire() const;
-    // Prices and the objective chain come with the upgrades and the objectives.
+    void reportCrewUpgrade();   // hiring completes an UpgradeCrew objective
+    // Prices come with the upgrades.
     float priceOfHire(int /*n*/) const { return 0; }   // SEAM(UpgradesManager): UpgradesManager::Instance->crews[n - 1].Price
-    void reportCrewUpgrade() {}                        // SEAM(ObjectivesPanelManager): CheckObjectve(UpgradeCrew)
 };

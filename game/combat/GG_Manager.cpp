@@ -13,6 +13,8 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/player/BackWeaponController.hpp"
+#include "game/objectives/ObjectivesPanelManager.hpp"
+#include "game/objectives/Placement.hpp"
 #include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/PoliceController.hpp"
@@ -81,7 +83,7 @@ void GG_Manager::lastRivalDied() {
     world().service<eng::Timeline>().record("gang wiped", {{"group", gameObject().name()},
                                                            {"site", objectiveManager->gameObject().name()}});
     if (!objectiveManager->bossObjective) {
-        if (objectiveManager->ShopePlacement) objectiveManager->ShopePlacement->setActive(true);
+        if (objectiveManager->ShopePlacement) objectiveManager->ShopePlacement->gameObject().setActive(true);
         PlayerController* boss = PlayerController::instance;
         ObjectiveManager* current = ai->AllObjectives.front();
         if (boss && current && current->ShopePlacement) boss->arrowTarget.reset(&current->ShopePlacement->transform());
@@ -100,6 +102,11 @@ void GG_Manager::lastRivalDied() {
         for (const eng::Ref<GM_Controller>& crew : CrewManager::instance->playerGang->groupMemebers)
             if (crew && crew->AIcontroller) crew->AIcontroller->AllEnemyIsDead();
     showDeadEnemiesPopup();
+}
+
+void GG_Manager::reportLastSite() {
+    if (ObjectivesPanelManager::instance && objectiveManager)
+        ObjectivesPanelManager::instance->CheckObjectve(objectiveManager->objectiveAttached);
 }
 
 bool GG_Manager::AllGangToCar() {

@@ -48,6 +48,7 @@ protected:
 private:
     void showMemberBars(bool shown);
     void lastRivalDied();
+    void reportLastSite();
 
     eng::Ref<ObjectiveManager> objectiveManager;
     bool groupAlerted = false;
@@ -58,6 +59,5 @@ private:
     // Calls into parts of the game that other subsystems own.
     void closeVanForDriving(VanController& van);
     void runRearGunsIfChased();
-    void reportLastSite() {}            // SEAM(ObjectivesPanelManager): CheckObjectve(objectiveManager.objectiveAttached)
     void showDeadEnemiesPopup();
 };

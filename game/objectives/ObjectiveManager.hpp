@@ -1,29 +1,56 @@
 #pragma once
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Ref.hpp"
+#include "engine/scene/Routine.hpp"
 #include "engine/scene/SceneEvent.hpp"
+#include "game/objectives/ObjectivesData.hpp"
 
 namespace eng {
 class Transform;
 }
 
 class GG_Manager;
+class Placement;
 
-// One robbery site: a shop guarded by a rival gang group, the van's parking spot and the spot at the
-// shop where the boss stands while the shop is robbed. It ties the pieces together for the gang
-// group and the objective list. The van's arrival and the robbery come with the placements.
+// One robbery site: a shop guarded by a rival gang group, the van's parking spot (CarPlacement) and
+// the spot at the shop where the boss stands while the shop is robbed (ShopePlacement). It ties the
+// pieces together and runs the van's arrival: when the van enters the parking spot the input goes
+// off, the van glides onto the parking box and turns to the spot's heading, the boss and the crew get
+// out, and the input comes back.
+//
+// The glide moves the van a share elapsed / 3 s of the way left each frame. It arrives when the van
+// is within kArrivalDistance of the box, or after 3 s, when it is put on the box.
 class ObjectiveManager : public eng::Component {
 public:
+    static constexpr float kGlideTime = 3;
+    static constexpr float kArrivalDistance = 0.05f;
+
     int cashAmount = 0;
     bool shopIsRobbed = false;
-    // The two spots' objects; they carry their Placement when placements exist.
-    eng::Ref<eng::GameObject> CarPlacement;
-    eng::Ref<eng::GameObject> ShopePlacement;
+    eng::Ref<Placement> CarPlacement;
+    eng::Ref<Placement> ShopePlacement;
     eng::TemplateRef moneyDebries;
     eng::Ref<GG_Manager> gG_Manager;
     eng::Ref<eng::GameObject> borders;
     bool bossObjective = false;
+    ObjectivesData::ObjectiveType objectiveAttached = ObjectivesData::ObjectiveType::RobShop;
+    eng::Ref<eng::Transform> box;
+    eng::Ref<eng::Transform> placemnt;
 
+    // The van has entered the parking spot; _box is the spot's parking box. Ignored while an arrival
+    // runs: a second one would glide the van twice and let everyone out twice.
+    void OnCarParked(eng::GameObject* _box);
     // Switches the site's gang group on.
     void SetFirst();
+    // The cash effect, at the boss and following him, gone after 2 seconds.
+    void FireMoneyDebries();
+
+    bool arriving() const { return arriving_; }
+
+private:
+    eng::Routine outOfVan();
+    eng::Routine WaitDelay();
+    void crewOut();
+
+    bool arriving_ = false;
 };

@@ -6,6 +6,7 @@
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Timeline.hpp"
+#include "game/objectives/ObjectivesPanelManager.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
 
@@ -30,5 +31,9 @@ void DoorController::onTriggerEnter(eng::Collider& other) {
 }
 
 void DoorController::milestone(const char* event) { world().service<eng::Timeline>().record(event); }
+
+void DoorController::chooseArrowTarget() {
+    if (ObjectivesPanelManager::instance) ObjectivesPanelManager::instance->CheckArrow();
+}
 
 GETAWAY_COMPONENT(DoorController, field("PlayerIsOut", &DoorController::PlayerIsOut));

@@ -15,5 +15,5 @@ protected:
 
 private:
     void milestone(const char* event);
-    void chooseArrowTarget() {}       // SEAM(ObjectivesPanelManager): CheckArrow()
+    void chooseArrowTarget();
 };

@@ -19,6 +19,7 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/objectives/ObjectivesPanelManager.hpp"
 #include "game/player/NewTrafficCarManager.hpp"
 #include "game/player/PlayerCanvas.hpp"
 #include "game/player/PoliceController.hpp"
@@ -392,6 +393,10 @@ void PlayerController::showOwnHealthBar(bool shown) {
 void PlayerController::sendPoliceAfterVan() {
     if (NewTrafficCarManager::instance) NewTrafficCarManager::instance->SetPoliceToNearestPoint();
     if (PoliceController::instance) PoliceController::instance->SetTarget();
+}
+
+void PlayerController::chooseArrowTarget() {
+    if (ObjectivesPanelManager::instance) ObjectivesPanelManager::instance->CheckArrow();
 }
 
 void PlayerController::switchOnAwaitedSiteGang() {

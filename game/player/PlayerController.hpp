@@ -112,5 +112,5 @@ private:
     void sendPoliceAfterVan();
     void setMansionWalkIn(bool) {}         // SEAM(MansionManager): GettingPlayerInside
     void switchOnAwaitedSiteGang();
-    void chooseArrowTarget() {}            // SEAM(ObjectivesPanelManager): CheckArrow()
+    void chooseArrowTarget();
 };

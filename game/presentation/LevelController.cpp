@@ -42,4 +42,5 @@ void LevelController::OpenUpgradePanel() {
 GETAWAY_COMPONENT(LevelController,
     field("playerPos", &LevelController::playerPos),
     field("maxCrew", &LevelController::maxCrew),
+    field("objectivesDatas", &LevelController::objectivesDatas),
     op("OpenUpgradePanel", &LevelController::OpenUpgradePanel));

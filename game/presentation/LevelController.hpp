@@ -1,19 +1,21 @@
 #pragma once
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.hpp"
+#include "game/objectives/ObjectivesData.hpp"
 
 // The level's own data and its starting switch. Its start hook puts the boss at playerPos (and the
 // scene's camera rig with him, when it follows him), gives the player the input, points the guidance arrow at the van and declares the level loaded; until then the
 // boss's movement step does nothing and the objective chain waits.
-//
-// The level's objective chain (objectivesDatas) joins these fields with the objectives.
 class LevelController : public eng::Component {
 public:
     static LevelController* instance;
 
     glm::vec3 playerPos{0};   // world position: keep the level object at the origin
     int maxCrew = 0;
+    std::vector<ObjectivesData> objectivesDatas;   // the level's objective chain, in order
 
     void OpenUpgradePanel();
 

@@ -105,7 +105,7 @@ std::string fiveSites(int completed) {
                                                                                        {"ShopePlacement", {{"ref", s + "/Shop"}}}}}}}},
                            {"children", {{{"name", "Gang"}, {"components", {{{"type", "GG_Manager"}}}},
                                           {"children", {{{"name", "Rival"}, {"components", {{{"type", "GM_Controller"}}}}}}}},
-                                         {{"name", "Car"}}, {{"name", "Shop"}}}}});
+                                         {{"name", "Car"}, {"components", {{{"type", "Placement"}}}}}, {{"name", "Shop"}, {"components", {{{"type", "Placement"}}}}}}}});
         sites.push_back({{"ref", s}});
     }
     objects.push_back({{"name", "AI"}, {"components", {{{"type", "AI_Manager"}, {"fields", {{"AllObjectives", sites}}}}}}});
@@ -130,9 +130,9 @@ TEST(AI_Manager, SitesFinishedInEarlierRunsAreDroppedAndOnlyTheCurrentParkingSho
         for (std::size_t i = 0; i < left.size(); ++i) {
             const ObjectiveManager& site = *ai.AllObjectives[i];
             EXPECT_EQ(ai.AllGangGroups[i].get(), site.gG_Manager.get());
-            EXPECT_EQ(site.CarPlacement->activeSelf(), i == 0) << left[i];
+            EXPECT_EQ(site.CarPlacement->gameObject().activeSelf(), i == 0) << left[i];
             EXPECT_EQ(site.gG_Manager->gameObject().activeSelf(), i == 0) << left[i];
-            EXPECT_FALSE(site.ShopePlacement->activeSelf());
+            EXPECT_FALSE(site.ShopePlacement->gameObject().activeSelf());
         }
         EXPECT_EQ(ai.AllGangGroups.front()->groupMemebers.size(), 1u);
     }

@@ -27,6 +27,7 @@
 #include "game/combat/HealthBar.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/objectives/Placement.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "tests/game/player/PlayerControllerWorld.hpp"
@@ -111,7 +112,7 @@ inline nlohmann::json arena(const Layout& l) {
                        {"components", {{{"type", "ObjectiveManager"}, {"fields", {{"gG_Manager", {{"ref", "Site/Gang"}}},
                                                                                    {"ShopePlacement", {{"ref", "Site/Shop"}}},
                                                                                    {"CarPlacement", {{"ref", "Site/Car"}}}}}}}},
-                       {"children", {gang, {{"name", "Shop"}}, {{"name", "Car"}}}}});
+                       {"children", {gang, {{"name", "Shop"}, {"components", {{{"type", "Placement"}}}}}, {{"name", "Car"}, {"components", {{{"type", "Placement"}}}}}}}});
 
     nlohmann::json crew = {{"name", "Crew"}, {"children", nlohmann::json::array()}};
     nlohmann::json roster = nlohmann::json::array();

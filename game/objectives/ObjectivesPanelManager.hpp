@@ -1,0 +1,62 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/scene/Component.hpp"
+#include "engine/scene/Ref.hpp"
+#include "engine/scene/Routine.hpp"
+#include "game/objectives/ObjectivesData.hpp"
+
+namespace eng {
+class Text;
+}
+
+class PlayerController;
+
+// The level's chain of objectives (LevelController's objectivesDatas), one current at a time, shown
+// in the HUD's objectives panel. The places where things happen report by objective type; a report
+// of the current objective's type pays its reward, saves the chain's position (objectiveNumber) and
+// plays "Objective Complete Animation"; two seconds later the next objective is shown with
+// "Objective New Animation", unless the list or the level's robbery sites have run out. Any other
+// report is lost. The boss's guidance arrow points where the current objective is done.
+class ObjectivesPanelManager : public eng::Component {
+public:
+    static ObjectivesPanelManager* instance;
+
+    bool isObjectiveAvailabe = false;
+    eng::Ref<eng::Text> objectiveDescriptionText;
+
+    // The current objective, an entry of the level's list, or null.
+    ObjectivesData* currentObjective() const;
+
+    void CheckObjectve(ObjectivesData::ObjectiveType objectiveType);
+    void ObjectiveComplete();
+    void CheckArrow();
+    void SetNewObjective();
+    void CallResourcesEvent();
+
+    // onResourcesCollected: raised by CallResourcesEvent with this component as sender.
+    void addResourcesCollectedListener(std::function<void(ObjectivesPanelManager&)> l) { onResourcesCollected.push_back(std::move(l)); }
+    void removeResourcesCollectedListeners() { onResourcesCollected.clear(); }
+
+    ~ObjectivesPanelManager() override;
+
+protected:
+    void onCreate() override { instance = this; }
+    void onStart() override { startRoutine(LoadingObjective()); }
+    void onDestroy() override;
+
+private:
+    eng::Routine LoadingObjective();
+    eng::Routine CompleteObjective();
+    eng::Routine SettingNewObjective();
+    void showCurrent();
+    void playPanelClip(const char* clip);
+    bool arrowOnMansionDoor(const PlayerController& boss) const;
+
+    // The mansion's upgrade area comes with the mansion.
+    void pointAtUpgrades(PlayerController&) {}   // SEAM(MansionManager): arrowTarget = MansionManager.instance.upgrades
+
+    int currentIndex_ = -1;
+    std::vector<std::function<void(ObjectivesPanelManager&)>> onResourcesCollected;
+};
