@@ -57,7 +57,8 @@ eng::Routine ObjectiveManager::WaitDelay() {
     float elapsedTime = 0;
     for (;;) {
         if (!box) break;
-        const glm::vec3 target = box->position();
+        // The van keeps its own height: its body rests on its wheels, the box lies on the road.
+        const glm::vec3 target(box->position().x, vanT.position().y, box->position().z);
         const bool timeUp = elapsedTime >= kGlideTime;
         if (timeUp || glm::distance(vanT.position(), target) <= kArrivalDistance) {
             vanT.setPosition(target);

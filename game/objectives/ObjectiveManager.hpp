@@ -18,8 +18,9 @@ class Placement;
 // off, the van glides onto the parking box and turns to the spot's heading, the boss and the crew get
 // out, and the input comes back.
 //
-// The glide moves the van a share elapsed / 3 s of the way left each frame. It arrives when the van
-// is within kArrivalDistance of the box, or after 3 s, when it is put on the box.
+// The glide moves the van a share elapsed / 3 s of the way left each frame, over the ground (the van
+// keeps its height). It arrives when the van is within kArrivalDistance of the box, or after 3 s,
+// when it is put on the box and turned to the spot's heading.
 class ObjectiveManager : public eng::Component {
 public:
     static constexpr float kGlideTime = 3;
