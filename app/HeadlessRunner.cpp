@@ -16,7 +16,7 @@ long runUntilArrived(GameSession& session, double frame) {
     while (frames < std::lround(kAutopilotLimit / frame) && after != 0) {
         session.frame(float(frame));
         ++frames;
-        if (after < 0 && session.autopilot()->arrived()) after = std::lround(1.0 / frame);
+        if (after < 0 && session.autopilot()->finished()) after = std::lround(1.0 / frame);
         if (after > 0) --after;
     }
     return frames;

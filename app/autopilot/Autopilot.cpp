@@ -10,6 +10,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/services/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "game/objectives/Placement.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
 
@@ -60,6 +61,66 @@ float steerClear(eng::World& world, const eng::Transform& van, float speed, floa
     return steer;
 }
 
+// The green spot of a shop where the boss stands to rob it, as it shows on the ground: the nearest
+// one on screen to `from`, or none.
+std::optional<glm::vec3> shownShopSpot(eng::World& world, const glm::vec3& from) {
+    std::optional<glm::vec3> best;
+    for (const Placement* p : world.findObjectsOfType<Placement>()) {
+        if (p->BoxType != Placement::Type::stay || !p->IsShowed) continue;
+        const glm::vec3 at = p->transform().position();
+        if (!best || glm::distance(at, from) < glm::distance(*best, from)) best = at;
+    }
+    return best;
+}
+
+// The parked van stands on the road, where the navigation mesh still runs: a walk that would cross
+// it goes round the nearest of its corners instead. The box is the van's body with a margin smaller
+// than the boss's girth, so that a boss standing against the van is outside it; the corners lie
+// clear of the body.
+struct VanFootprint {
+    glm::vec3 centre, right, forward;
+    float halfWidth = 1.4f, halfLength = 2.8f;
+    static constexpr float kCornerClearance = 0.8f;
+
+    glm::vec2 local(const glm::vec3& p) const { return {glm::dot(flat(p - centre), right), glm::dot(flat(p - centre), forward)}; }
+    bool inside(const glm::vec3& p) const {
+        const glm::vec2 l = local(p);
+        return std::abs(l.x) < halfWidth && std::abs(l.y) < halfLength;
+    }
+    // Whether the segment a-b passes through the box (slab test in the van's frame).
+    bool crosses(const glm::vec3& a, const glm::vec3& b) const {
+        const glm::vec2 p = local(a), d = local(b) - p;
+        float t0 = 0, t1 = 1;
+        const glm::vec2 half{halfWidth, halfLength};
+        for (int i = 0; i < 2; ++i) {
+            if (std::abs(d[i]) < 1e-6f) {
+                if (std::abs(p[i]) >= half[i]) return false;
+                continue;
+            }
+            float ta = (-half[i] - p[i]) / d[i], tb = (half[i] - p[i]) / d[i];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 >= t1) return false;
+        }
+        return true;
+    }
+    // The way point round the van from `from` toward `goal`.
+    glm::vec3 detour(const glm::vec3& from, const glm::vec3& goal) const {
+        glm::vec3 best = goal;
+        float bestLength = INFINITY;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                const glm::vec3 c = centre + right * (sx * (halfWidth + kCornerClearance)) +
+                                    forward * (sz * (halfLength + kCornerClearance));
+                if (crosses(from, c)) continue;
+                const float length = glm::distance(flat(from), flat(c)) + glm::distance(flat(c), flat(goal));
+                if (length < bestLength) bestLength = length, best = c;
+            }
+        return best;
+    }
+};
+
 const std::vector<glm::vec3>* routeLine(const VanController& van) {
     const eng::LineRenderer* lr = van.getComponent<eng::LineRenderer>();
     if (!lr || !lr->enabled() || lr->points.size() < 2) return nullptr;
@@ -74,6 +135,10 @@ const char* Autopilot::phaseName(Phase p) {
     case Phase::Riding: return "riding";
     case Phase::Driving: return "driving";
     case Phase::Arrived: return "arrived";
+    case Phase::Fighting: return "fighting";
+    case Phase::Robbing: return "robbing";
+    case Phase::Returning: return "returning";
+    case Phase::Done: return "done";
     }
     return "?";
 }
@@ -103,12 +168,76 @@ void Autopilot::release(eng::World& world) {
 void Autopilot::beforeFrame(eng::World& world, float dt) {
     const PlayerController* boss = PlayerController::instance;
     if (!boss) return;
+    if (phase_ == Phase::Done) {
+        release(world);
+        return;
+    }
     if (boss->onFoot) {
+        if (phase_ >= Phase::Arrived) {
+            atSite(world, dt);
+            return;
+        }
         phase_ = Phase::OnFoot;
         walk(world);
         return;
     }
+    if (phase_ == Phase::Returning) {
+        phase_ = Phase::Done;
+        release(world);
+        return;
+    }
     drive(world, dt);
+}
+
+// Out of the van at the site: the boss fights on his own, so stand until the shop's spot shows;
+// walk onto it and stand until it is gone; then back to the van.
+void Autopilot::atSite(eng::World& world, float dt) {
+    const glm::vec3 from = PlayerController::instance->transform().position();
+    if (phase_ == Phase::Arrived) phase_ = Phase::Fighting;
+    if (phase_ == Phase::Fighting) {
+        shopSpot_ = shownShopSpot(world, from);
+        if (!shopSpot_) {
+            release(world);
+            return;
+        }
+        phase_ = Phase::Robbing;
+    }
+    if (phase_ == Phase::Robbing) {
+        if (!shownShopSpot(world, from)) {
+            phase_ = Phase::Returning;
+        } else {
+            walkTo(world, *shopSpot_);
+            return;
+        }
+    }
+    if (phase_ == Phase::Returning) returnToVan(world, dt);
+}
+
+// Back to the van once the cash has flown, the way a player watches it first. The van takes the boss
+// only as he walks into the space round it: if he stands by it and nothing happens, he steps away
+// and comes back.
+void Autopilot::returnToVan(eng::World& world, float dt) {
+    returningFor_ += dt;
+    if (returningFor_ < kWatchCash) {
+        release(world);
+        return;
+    }
+    const VanController* van = VanController::instance;
+    const glm::vec3 from = PlayerController::instance->transform().position();
+    if (van && stepBackFor_ <= 0 && glm::distance(flat(from), flat(van->transform().position())) < 4.5f) {
+        byVanFor_ += dt;
+        if (byVanFor_ > 2) {
+            stepBackFor_ = 1.5f;
+            byVanFor_ = 0;
+        }
+    }
+    if (van && stepBackFor_ > 0) {
+        stepBackFor_ -= dt;
+        const glm::vec3 away = flat(from - van->transform().position());
+        walkTo(world, from + (glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(1, 0, 0)) * 3.0f);
+        return;
+    }
+    walk(world);
 }
 
 // On foot: the shortest way over the mesh to where the guidance arrow points.
@@ -118,14 +247,23 @@ void Autopilot::walk(eng::World& world) {
         release(world);
         return;
     }
-    const glm::vec3 from = boss.transform().position();
-    const eng::NavMeshPath path = world.service<eng::NavMesh>().calculatePath(from, boss.arrowTarget->position());
-    glm::vec3 next = boss.arrowTarget->position();
+    walkTo(world, boss.arrowTarget->position());
+}
+
+void Autopilot::walkTo(eng::World& world, const glm::vec3& goal) {
+    const glm::vec3 from = PlayerController::instance->transform().position();
+    const eng::NavMeshPath path = world.service<eng::NavMesh>().calculatePath(from, goal);
+    glm::vec3 next = goal;
     for (const glm::vec3& c : path.corners)
         if (glm::length(flat(c - from)) > 0.3f) {
             next = c;
             break;
         }
+    if (const VanController* van = VanController::instance) {
+        const VanFootprint box{van->transform().position(), glm::normalize(flat(van->transform().right())),
+                               glm::normalize(flat(van->transform().forward()))};
+        if (!box.inside(goal) && box.crosses(from, next)) next = box.detour(from, next);
+    }
     const glm::vec3 d = flat(next - from);
     if (glm::length(d) < 0.3f) {
         release(world);

@@ -12,11 +12,14 @@ namespace eng { class World; }
 // plans a way on the navigation mesh and moves one virtual finger on the floating stick, through
 // the same raw touch events a real finger makes. The game does not know it is there.
 //
-// What it does so far: walks the boss to where the guidance arrow points (out of the mansion to the
-// van); once the boss rides, drives the van along the route line and stops it at the line's end.
+// What it does: walks the boss to where the guidance arrow points (out of the mansion to the van);
+// once the boss rides, drives the van along the route line and stops it at the line's end. At the
+// site, with everyone out, it stands while the boss and the crew fight; when the shop's green spot
+// shows it walks the boss onto it and stands until the spot is gone (the robbery done), then walks
+// back to the van until the boss is aboard.
 class Autopilot {
 public:
-    enum class Phase { OnFoot, Riding, Driving, Arrived };
+    enum class Phase { OnFoot, Riding, Driving, Arrived, Fighting, Robbing, Returning, Done };
 
     struct Config {
         int finger = 9;                  // a finger number the window's own touches leave alone
@@ -31,7 +34,10 @@ public:
     void beforeFrame(eng::World& world, float dt);
 
     Phase phase() const { return phase_; }
-    bool arrived() const { return phase_ == Phase::Arrived; }
+    // The van has reached the end of its route line (and stays so through what follows).
+    bool arrived() const { return phase_ >= Phase::Arrived; }
+    // Everything it knows is done: the shop robbed and the boss back in the van.
+    bool finished() const { return phase_ == Phase::Done; }
     static const char* phaseName(Phase p);
 
     // The stick value (x, y in -1..1) that steers a van at `position` facing `forward` toward
@@ -44,6 +50,11 @@ public:
 
 private:
     void walk(eng::World& world);
+    void walkTo(eng::World& world, const glm::vec3& goal);
+    void atSite(eng::World& world, float dt);
+    void returnToVan(eng::World& world, float dt);
+
+    static constexpr float kWatchCash = 1.5f;   // seconds standing after the robbery
     void drive(eng::World& world, float dt);
     void press(eng::World& world, glm::vec2 stick);
     void release(eng::World& world);
@@ -57,4 +68,8 @@ private:
     float stuckFor_ = 0;             // seconds pushing without moving
     float reverseFor_ = 0;           // seconds left of backing out
     float stillFor_ = 0;             // seconds parked at the end
+    float returningFor_ = 0;         // seconds since the shop's spot went
+    float byVanFor_ = 0;             // seconds standing by the van without boarding
+    float stepBackFor_ = 0;          // seconds left of stepping away from it
+    std::optional<glm::vec3> shopSpot_;   // the shop's spot while the boss walks to it and stands in it
 };

@@ -78,6 +78,7 @@ eng::Routine Placement::WaitDelay(Completion completion) {
 void Placement::stayCompleted() {
     ObjectiveManager* site = objectiveManager.get();
     if (!site) return;
+    world().service<eng::Timeline>().record("shop robbed", {{"site", site->gameObject().name()}, {"cash", site->cashAmount}});
     if (ObjectivesPanelManager::instance) ObjectivesPanelManager::instance->CheckObjectve(site->objectiveAttached);
     if (SaveManager* save = SaveManager::instance) {
         save->activeSave.playerSaveData.objectiveCompleted += 1;
@@ -87,7 +88,6 @@ void Placement::stayCompleted() {
         for (const eng::Ref<GM_Controller>& m : CrewManager::instance->playerGang->groupMemebers)
             if (m && m->AIcontroller) m->AIcontroller->aIState = GM_AI::AIState::awaitingOrders;
     site->shopIsRobbed = true;
-    world().service<eng::Timeline>().record("shop robbed", {{"site", site->gameObject().name()}, {"cash", site->cashAmount}});
     if (PlayerController::instance) PlayerController::instance->ShopRobbed(site->cashAmount);
     if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
     site->FireMoneyDebries();

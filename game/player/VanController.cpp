@@ -20,6 +20,7 @@
 #include "game/combat/GM_Controller.hpp"
 #include "game/combat/HealthBar.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
+#include "game/objectives/Placement.hpp"
 #include "game/player/NavmeshPathDraw.hpp"
 #include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"

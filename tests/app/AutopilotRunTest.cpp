@@ -41,7 +41,7 @@ TEST(AutopilotRun, FromAFreshSaveTheBossAndTheCrewRideToTheFirstSite) {
     EXPECT_FALSE(r["boss"]["onFoot"].get<bool>());
     EXPECT_EQ(r["crew"]["aboard"], r["crew"]["active"]) << "nobody left behind";
     EXPECT_GE(r["crew"]["aboard"].get<int>(), 1);
-    EXPECT_TRUE(r["routeLine"]["shown"].get<bool>());
+    EXPECT_FALSE(r["routeLine"]["shown"].get<bool>()) << "the parking spot switches the route line off";
 }
 
 } // namespace
