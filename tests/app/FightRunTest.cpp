@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,19 @@ protected:
         for (std::string l; std::getline(in, l);) n += l == line;
         return n;
     }
+    // The sounds of the winning fight and the panel's restart, counted in `sounds` (played or
+    // silenced): a fall per death, a hit per shot, a coin per kill the boss was paid for, a sting
+    // per win and the panel button's tap.
+    void expectWinningFightSounds(const nlohmann::json& report, const nlohmann::json& sounds) const {
+        const auto died = events(report, "unit died");
+        const auto byBoss = std::count_if(died.begin(), died.end(), [](const nlohmann::json& d) { return d["by"] == "Boss"; });
+        EXPECT_EQ(sounds["fall"], died.size());
+        EXPECT_GT(sounds["shot"], 0);
+        EXPECT_EQ(sounds["hit"], sounds["shot"]);
+        EXPECT_EQ(sounds["cash"], byBoss);
+        EXPECT_EQ(sounds["win"], 2);
+        EXPECT_EQ(sounds["tap"], 1);
+    }
     SaveData saved() const {
         std::string error;
         return SaveData::fromXml(state_test::readBytes(dir / "data/progress.save"), error).value_or(SaveData{});
@@ -105,14 +119,25 @@ TEST_F(FightRun, TheCrewWipesOutTheGangWinsAndTheNextLevelStartsFromTheWinningPa
     const std::string analytics = state_test::readBytes(dir / "data/analytics.jsonl");
     EXPECT_NE(analytics.find("level_completed"), std::string::npos);
 
-    // The sounds tell it too: a fall per death, a hit per shot, a coin per paid kill, a sting per win.
-    const nlohmann::json& played = r["sound"]["played"];
-    EXPECT_EQ(played["fall"], died.size());
-    EXPECT_GT(played["shot"], 0);
-    EXPECT_EQ(played["hit"], played["shot"]);
-    EXPECT_EQ(played["cash"], byBoss);
-    EXPECT_EQ(played["win"], 2);
-    EXPECT_EQ(played["tap"], 1);
+    expectWinningFightSounds(r, r["sound"]["played"]);
+    EXPECT_EQ(r["sound"]["silenced"], nlohmann::json::object());
+}
+
+// The same fight with the sound setting off, as an earlier run left it in the save: every sound is
+// asked for as often as with the sound on, and none of them is heard.
+TEST_F(FightRun, WithTheSoundSettingOffTheFightSoundsAreCountedButNoneHeard) {
+    tapPanelButtonAt(6);
+    run(0.1);   // a first run writes the new player's save
+    SaveData save = saved();
+    ASSERT_TRUE(save.playerSaveData.isSoundOn) << "a new player starts with the sound on";
+    save.playerSaveData.isSoundOn = false;
+    state_test::writeBytes(dir / "data/progress.save", save.toXml());
+
+    const nlohmann::json r = run(12);
+    ASSERT_EQ(events(r, "level won").size(), 2u) << r["timeline"].dump(1);
+    EXPECT_EQ(r["sound"]["muted"], true);
+    EXPECT_EQ(r["sound"]["played"], nlohmann::json::object()) << "nothing heard";
+    expectWinningFightSounds(r, r["sound"]["silenced"]);
 }
 
 TEST_F(FightRun, TheBossesDeathLosesAndTheLosingPanelReplaysTheSameLevel) {

@@ -33,6 +33,7 @@ public:
         session_ = GameSession::create(options_, error_);
         return session_ != nullptr;
     }
+    void stop() { session_.reset(); }   // ends the run, as quitting the program would
     const std::string& error() const { return error_; }
     GameSession& session() { return *session_; }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiSpace.hpp"
+#include "game/state/SaveData.hpp"
 #include "tests/app/ShippedGame.hpp"
 
 namespace {
@@ -34,6 +36,17 @@ void tap(GameSession& session, const std::string& name) {
     input.fingerUp(0, at);
     session.frame(1.0f / 60);
     session.frame(1.0f / 60);
+}
+
+// The next run starts with the sound setting off, as if the player had switched it off.
+void switchSoundOffInTheSave(ShippedGame& game) {
+    game.stop();
+    const auto path = game.dataDir() / "progress.save";
+    std::string error;
+    std::optional<SaveData> save = SaveData::fromXml(state_test::readBytes(path), error);
+    ASSERT_TRUE(save) << error;
+    save->playerSaveData.isSoundOn = false;
+    state_test::writeBytes(path, save->toXml());
 }
 
 } // namespace
@@ -63,20 +76,28 @@ TEST(SoundRun, TheReportCountsWhatWasHeardAndTheSettingKeepsTheNextRunSilent) {
 }
 
 // The shipped game driven by the autopilot: one engine loop for the whole run, revving up on the
-// drive to the first site.
-TEST(SoundRun, TheVansEngineRevsOnTheDrive) {
+// drive to the first site. With the sound setting off (saved by an earlier run) the same drive revs
+// the same loop unheard.
+TEST(SoundRun, TheVansEngineRevsOnTheDriveHeardOnlyWithTheSoundOn) {
     ShippedGame game;
     game.options().autopilot = true;
-    ASSERT_TRUE(game.start()) << game.error();
-    const auto& sound = game.session().world().service<eng::Sound>();
-    float idle = 0, highest = 0;
-    for (int frame = 0; frame < 60 * 9; ++frame) {
-        game.session().frame(1.0f / 60);
-        const auto loops = sound.loops();
-        ASSERT_EQ(loops.size(), 1u) << "frame " << frame;
-        if (frame == 0) idle = loops[0].pitch;
-        highest = std::max(highest, loops[0].pitch);
+    for (const bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        ASSERT_TRUE(game.start()) << game.error();
+        const auto& sound = game.session().world().service<eng::Sound>();
+        float idle = 0, highest = 0;
+        for (int frame = 0; frame < 60 * 9; ++frame) {
+            game.session().frame(1.0f / 60);
+            const auto loops = sound.loops();
+            ASSERT_EQ(loops.size(), 1u) << "frame " << frame;
+            if (frame == 0) idle = loops[0].pitch;
+            highest = std::max(highest, loops[0].pitch);
+        }
+        EXPECT_GT(highest, idle + 0.4f);
+        const nlohmann::json report = buildReport(game.session())["sound"];
+        EXPECT_EQ(report["muted"], !soundOn);
+        EXPECT_EQ(report[soundOn ? "played" : "silenced"], (nlohmann::json{{"engine", 1}})) << "only the engine on the drive";
+        EXPECT_EQ(report[soundOn ? "silenced" : "played"], nlohmann::json::object());
+        if (soundOn) switchSoundOffInTheSave(game);
     }
-    EXPECT_GT(highest, idle + 0.4f);
-    EXPECT_EQ(sound.count("engine").played, 1);
 }
