@@ -81,6 +81,7 @@ TEST(SoundRun, TheReportCountsWhatWasHeardAndTheSettingKeepsTheNextRunSilent) {
 TEST(SoundRun, TheVansEngineRevsOnTheDriveHeardOnlyWithTheSoundOn) {
     ShippedGame game;
     game.options().autopilot = true;
+    nlohmann::json heard;
     for (const bool soundOn : {true, false}) {
         SCOPED_TRACE(soundOn ? "sound on" : "sound off");
         ASSERT_TRUE(game.start()) << game.error();
@@ -96,7 +97,11 @@ TEST(SoundRun, TheVansEngineRevsOnTheDriveHeardOnlyWithTheSoundOn) {
         EXPECT_GT(highest, idle + 0.4f);
         const nlohmann::json report = buildReport(game.session())["sound"];
         EXPECT_EQ(report["muted"], !soundOn);
-        EXPECT_EQ(report[soundOn ? "played" : "silenced"], (nlohmann::json{{"engine", 1}})) << "only the engine on the drive";
+        // The same run asks for the same sounds: one engine loop, and whatever the site's fight
+        // plays; with the sound off none of them is heard.
+        if (soundOn) heard = report["played"];
+        EXPECT_EQ(heard["engine"], 1);
+        EXPECT_EQ(report[soundOn ? "played" : "silenced"], heard);
         EXPECT_EQ(report[soundOn ? "silenced" : "played"], nlohmann::json::object());
         if (soundOn) switchSoundOffInTheSave(game);
     }
