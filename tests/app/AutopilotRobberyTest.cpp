@@ -52,12 +52,17 @@ TEST(AutopilotRobbery, FromAFreshSaveTheFirstShopIsRobbedPaidCountedAndTheChainM
     for (const auto& e : named(r, "unit died")) bossKills += e["by"] == "Boss" && e["kind"] == "rival";
     EXPECT_GT(bossKills, 0);
     EXPECT_FLOAT_EQ(r["game"]["currency"].get<float>(), float(10 * bossKills + 50 + cash) + reward);
+    // Every rise of the money sounds (each kill, the bonus, the cash, the reward); the objective once.
+    EXPECT_EQ(r["sound"]["played"]["cash"], bossKills + 3);
+    EXPECT_EQ(r["sound"]["played"]["objective"], 1);
 
     EXPECT_EQ(r["objectives"]["number"], 1);
     EXPECT_EQ(r["objectives"]["type"], "EscapePolice");
     EXPECT_EQ(r["objectives"]["text"], "Escape the police: drive home");
     EXPECT_EQ(r["sites"][0]["name"], "Site 2") << "the robbed site has left the list";
     EXPECT_FALSE(r["placements"][0]["shop"]["shown"].get<bool>());
+    // Escaping the police starts at the van: the boss's arrow points at it.
+    EXPECT_EQ(r["boss"]["arrowTarget"], "Van");
 
     std::string error;
     const auto saved = SaveData::fromXml(state_test::readBytes(game.dataDir() / "progress.save"), error);
