@@ -438,8 +438,19 @@ struct PhysicsWorld::Impl {
         contacts.endStep();
     }
 
+    // Bullet's pools of contact manifolds and collision algorithms. Its default of 4,096 each is
+    // megabytes written through at start, a tenth of a headless start; a town's contacts fill a few
+    // hundred, and past the pool Bullet takes the rest from the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+        return info;
+    }
+    static constexpr int kPoolSize = 512;
+
     World& world;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
