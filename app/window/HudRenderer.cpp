@@ -337,6 +337,10 @@ bool HudRenderer::init(std::string& error) {
     for (int i = 0; i < 3; ++i) {
         ImFontConfig config;
         config.FontDataOwnedByAtlas = false;   // the data lives in the program's read-only section
+        // Glyphs are baked at three times their width by default, for placing small text between
+        // pixels. The large sizes gain nothing visible from it; baked once they are a third of the
+        // atlas, of its memory and of the start's font work.
+        config.OversampleH = kFontSizes[i] >= 40 ? 1 : 2;
         fonts_[i] = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(builtinFontData()), int(builtinFontSize()),
                                                    kFontSizes[i], &config);
         if (!fonts_[i]) {
