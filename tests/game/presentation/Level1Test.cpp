@@ -144,4 +144,26 @@ TEST_F(Level1, TheMeshLeadsFromTheDoorToEverySiteAndThePolice) {
     }
 }
 
+// The shipped themes are day, dusk and night, and a player tells them apart at a glance: every two
+// differ clearly in the sky, the horizon and the fog, and the light falls from day through dusk to
+// night.
+TEST_F(Level1, TheThemesAreDayDuskAndNightClearlyApart) {
+    const std::vector<LevelTheme>& themes = LevelManager::instance->levelTheme;
+    ASSERT_EQ(themes.size(), 3u);
+    EXPECT_EQ(themes[0].themeName, "Day");
+    EXPECT_EQ(themes[1].themeName, "Dusk");
+    EXPECT_EQ(themes[2].themeName, "Night");
+    auto rgb = [](const eng::Color& c) { return glm::vec3(c.r, c.g, c.b); };
+    auto brightness = [&](const eng::Color& c) { return glm::dot(rgb(c), glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
+    for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t b = a + 1; b < 3; ++b) {
+            SCOPED_TRACE(themes[a].themeName + " and " + themes[b].themeName);
+            EXPECT_GT(glm::distance(rgb(themes[a].skyboxMaterial.skyColor), rgb(themes[b].skyboxMaterial.skyColor)), 0.25f);
+            EXPECT_GT(glm::distance(rgb(themes[a].skyboxMaterial.horizonColor), rgb(themes[b].skyboxMaterial.horizonColor)), 0.25f);
+            EXPECT_GT(glm::distance(rgb(themes[a].fogColor), rgb(themes[b].fogColor)), 0.25f);
+            EXPECT_GT(brightness(themes[a].skyboxMaterial.ambientColor) + brightness(themes[a].skyboxMaterial.sunColor),
+                      brightness(themes[b].skyboxMaterial.ambientColor) + brightness(themes[b].skyboxMaterial.sunColor));
+        }
+}
+
 } // namespace
