@@ -34,6 +34,7 @@ uniform vec3 uSize;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform float uEmissive;   // 1: the shape's own colour, unlit
 out vec3 vWorld;
 out vec3 vLight;
 out vec3 vLocal;
@@ -44,7 +45,7 @@ void main() {
     vec3 n = normalize(uNormalMat * aNormal);
     float sun = max(dot(n, -uSunDir), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vLight = uAmbient * (0.65 + 0.55 * sky) + uSunColor * sun * 0.8;
+    vLight = mix(uAmbient * (0.65 + 0.55 * sky) + uSunColor * sun * 0.8, vec3(1.0), uEmissive);
     vLocal = aPos * uSize;
     vLocalNormal = aNormal;
     gl_Position = uViewProj * w;
@@ -254,6 +255,7 @@ bool SceneRenderer::init(std::string& error) {
         p.camPos = u("uCamPos");
         p.fogColor = u("uFogColor");
         p.fog = u("uFog");
+        p.emissive = u("uEmissive");
     }
     colorProgram_ = link(kColorVertex, kColorFragment, error);
     skyProgram_ = link(kSkyVertex, kSkyFragment, error);
@@ -447,7 +449,7 @@ void SceneRenderer::collectRenderer(const eng::Component& c, const glm::mat4& mo
             ++stats_.culled;
             return;
         }
-        drawMesh(mr->shape, m, mr->color, patternOf(mr->texture), mr->size, opacity);
+        drawMesh(mr->shape, m, mr->color, patternOf(mr->texture), mr->size, opacity, mr->emissive);
         ++stats_.meshes;
     } else if (auto* fig = dynamic_cast<const eng::Figure*>(&c)) {
         const PoseInputs pose = readPose(*fig, time_);
@@ -472,10 +474,10 @@ void SceneRenderer::collectRenderer(const eng::Component& c, const glm::mat4& mo
 }
 
 void SceneRenderer::drawMesh(eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern,
-                             glm::vec3 size, float opacity) {
+                             glm::vec3 size, float opacity, bool emissive) {
     const glm::mat4 m = model * glm::scale(glm::mat4(1), size);
     const float depth = -(view_ * m[3]).z;
-    (opacity < 1 ? ghosts_ : draws_).push_back({shape, m, color, pattern, size, depth, opacity});
+    (opacity < 1 ? ghosts_ : draws_).push_back({shape, m, color, pattern, size, depth, opacity, emissive});
 }
 
 void SceneRenderer::drawLit(const Draw& d) {
@@ -494,6 +496,7 @@ void SceneRenderer::drawLit(const Draw& d) {
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(glm::transpose(glm::inverse(glm::mat3(d.model)))));
     glUniform4f(p.color, d.color.r, d.color.g, d.color.b, d.opacity);
     glUniform3fv(p.size, 1, glm::value_ptr(d.size));
+    glUniform1f(p.emissive, d.emissive ? 1.0f : 0.0f);
     const Mesh& mesh = meshes_[std::size_t(d.shape)];
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, 0, mesh.count);

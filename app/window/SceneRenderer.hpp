@@ -33,7 +33,7 @@ private:
     struct Mesh { GLuint vao = 0, vbo = 0; GLsizei count = 0; };
     struct LitProgram {
         GLuint id = 0;
-        GLint model, viewProj, normalMat, color, size, sunDir, sunColor, ambient, camPos, fogColor, fog;
+        GLint model, viewProj, normalMat, color, size, sunDir, sunColor, ambient, camPos, fogColor, fog, emissive;
     };
     struct ColorVertex { glm::vec3 position; glm::vec4 color; };
     struct Draw {
@@ -44,13 +44,14 @@ private:
         glm::vec3 size;
         float depth;       // of its centre, in front of the camera
         float opacity;     // 1, or a ghost's
+        bool emissive;     // unlit: its own colour
     };
 
     void collect(const eng::GameObject& o, const glm::mat4& parent);
     void collectRenderer(const eng::Component& c, const glm::mat4& model, float opacity);
     void drawMesh(   // queues a shape; draw() sorts and draws the queues
         eng::MeshShape shape, const glm::mat4& model, const eng::Color& color, int pattern, glm::vec3 size,
-        float opacity);
+        float opacity, bool emissive = false);
     void drawLit(const Draw& d);
     void drawGhosts();
     void addGhostEdges(const Draw& d);   // a box's twelve edges, drawn over its see-through faces

@@ -10,4 +10,5 @@ GETAWAY_COMPONENT_NAMED(eng::MeshRenderer, "MeshRenderer",
     field("texture", &eng::MeshRenderer::texture),
     field("size", &eng::MeshRenderer::size),
     field("offset", &eng::MeshRenderer::offset),
-    field("blobShadow", &eng::MeshRenderer::blobShadow));
+    field("blobShadow", &eng::MeshRenderer::blobShadow),
+    field("emissive", &eng::MeshRenderer::emissive));

@@ -24,6 +24,8 @@ public:
     glm::vec3 size{1};          // in local units, applied before the transform
     glm::vec3 offset{0};        // centre of the shape in local units
     bool blobShadow = false;    // a soft dark disc on the ground under it (cars, characters)
+    bool emissive = false;      // gives its own light: full colour whatever the sun and sky (lamp
+                                // bulbs), so that it shines in a dark theme; fog still veils it
 };
 
 } // namespace eng

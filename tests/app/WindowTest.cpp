@@ -144,6 +144,27 @@ TEST_F(Window, ShapesAndWidgetsLandWhereTheSceneAndTheLayoutPutThem) {
     EXPECT_GT(below[0], 200) << "sky under the widget";
 }
 
+// Under a night's light a plain shape is dark, and an emissive one (a lamp's bulb) keeps its colour.
+TEST_F(Window, AnEmissiveShapeShinesInTheDark) {
+    write("content/project.json", R"({"firstScene": "Main", "tags": ["MainCamera"]})");
+    write("content/scenes/Main.json", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "Night", "components": [{"type": "RenderSettings", "fields": {"fog": false, "skyColor": "#000000", "horizonColor": "#000000",
+        "ambientColor": [0.1, 0.1, 0.15], "sunColor": [0.1, 0.1, 0.2]}}]},
+      {"name": "Bulb", "transform": {"position": [2, 0, 10]}, "components": [
+        {"type": "MeshRenderer", "fields": {"color": [1, 0.9, 0.6], "size": [2, 2, 0.2], "emissive": true}}]},
+      {"name": "Plain", "transform": {"position": [-2, 0, 10]}, "components": [
+        {"type": "MeshRenderer", "fields": {"color": [1, 0.9, 0.6], "size": [2, 2, 0.2]}}]}
+    ]})");
+    Picture p;
+    if (!screenshot("--content content --frames 3", p)) GTEST_SKIP() << skipped;
+    const unsigned char* bulb = p.at(580, 640);
+    const unsigned char* plain = p.at(140, 640);
+    EXPECT_GT(bulb[0], 240);
+    EXPECT_GT(bulb[1], 215);
+    EXPECT_LT(plain[0], 80) << "lit by the night";
+}
+
 // A renderer hidden by the camera's collider is switched off but still drawn, see-through: the sky
 // shows through the wall, tinted by it.
 TEST_F(Window, AGhostIsDrawnSeeThrough) {
