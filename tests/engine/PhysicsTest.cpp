@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,25 @@ TEST_F(PhysicsBodies, FallOntoAStaticFloorAndComeToRestOnIt) {
         EXPECT_NEAR(o->transform().position().y, halfHeight, 0.03f);
         EXPECT_LT(glm::length(rb->velocity()), 0.05f);
     }
+}
+
+// Bullet keeps a pool of a few hundred contacts; a crowd touching the ground in more places than
+// that still stands on it, the contacts past the pool taken from the heap.
+TEST_F(PhysicsBodies, MoreContactsThanThePoolHoldsAllStillCollide) {
+    box("Ground", {0, -0.5f, 0}, {100, 1, 100}, false);
+    constexpr int kSide = 26;   // 676 spheres, each on the ground apart from the others
+    std::vector<eng::GameObject*> spheres;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        eng::GameObject* o = world.createObject("Sphere");
+        o->transform().setPosition({float(i % kSide) * 2 - kSide, 0.6f, float(i / kSide) * 2 - kSide});
+        o->addComponent<eng::SphereCollider>();
+        body(o);
+        spheres.push_back(o);
+    }
+    steps(25);
+    int standing = 0;
+    for (const eng::GameObject* o : spheres) standing += std::abs(o->transform().position().y - 0.5f) < 0.05f;
+    EXPECT_EQ(standing, kSide * kSide);
 }
 
 TEST_F(PhysicsBodies, ABodyMovesWithTheCollidersOfItsChildrenAndTheirContactsReachItsObject) {
