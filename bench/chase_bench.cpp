@@ -1,6 +1,6 @@
 // A frame of a police chase in the first town: the autopilot drives the crew's van with the police
-// car behind it shooting, both rear guns out and shooting back, and 20 traffic cars on their loops
-// (the town's four and sixteen more on the same loops). The frame is the whole headless frame: the
+// car behind it shooting, both rear guns out and shooting back, and the traffic: the town's four
+// cars, or 20 (sixteen more on the same loops). The frame is the whole headless frame: the
 // physics step with every hook, the crowd update of all agents, the routines and late frames.
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kTrafficCars = 20;
-
 // Copies of the town's traffic cars, each starting on its loop one point further on, until there
 // are `count`.
 void addTraffic(eng::World& world, int count) {
@@ -39,7 +37,7 @@ void addTraffic(eng::World& world, int count) {
 
 // The shipped game with the autopilot and the chasing stars up, played until the police chases
 // close behind the van with the rear guns out.
-std::unique_ptr<GameSession> chaseSession() {
+std::unique_ptr<GameSession> chaseSession(int trafficCars) {
     Options o;
     o.headless = true;
     o.autopilot = true;
@@ -51,7 +49,7 @@ std::unique_ptr<GameSession> chaseSession() {
     for (int i = 0; i < 30 && !AI_Manager::instance; ++i) session->frame(1.0f / 60);
     if (!AI_Manager::instance) return nullptr;
     AI_Manager::instance->RunPolice();
-    addTraffic(session->world(), kTrafficCars);
+    addTraffic(session->world(), trafficCars);
     for (int i = 0; i < 60 * 30; ++i) {
         session->frame(1.0f / 60);
         const PoliceController* police = PoliceController::instance;
@@ -62,7 +60,7 @@ std::unique_ptr<GameSession> chaseSession() {
 }
 
 void BM_ChaseFrame(benchmark::State& state) {
-    auto session = chaseSession();
+    auto session = chaseSession(int(state.range(0)));
     if (!session) {
         state.SkipWithError("no chase came about");
         return;
@@ -81,6 +79,7 @@ void BM_ChaseFrame(benchmark::State& state) {
     state.counters["gunsOut"] = BackWeaponController::instance->weaponsOut() ? 1 : 0;
     state.counters["policeRepairs"] = repairs;
 }
-BENCHMARK(BM_ChaseFrame)->Unit(benchmark::kMicrosecond);
+// Arg: the traffic cars (the town's own 4, or 20).
+BENCHMARK(BM_ChaseFrame)->Arg(4)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
