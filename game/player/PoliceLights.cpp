@@ -34,6 +34,8 @@ void PoliceLights::paint(bool flashingNow) {
         const bool bright = flashingNow && lit(i, flashingFor_, period);
         const float k = bright ? 1.0f : darkness;
         lights[i]->color = eng::Color{c.r * k, c.g * k, c.b * k, c.a};
+        // A lit lamp shines at night too; a dark one takes the light of the scene like the body.
+        lights[i]->emissive = bright;
     }
 }
 

@@ -14,7 +14,7 @@ class PoliceController;
 // The light bar of the police car (the PoliceController on this object or above it). While the car
 // is on duty (chasing, or driving home) the lights flash in turn, the even-numbered ones with the odd-numbered ones
 // dark and then the other way round, every `period` seconds; otherwise, and while the car is
-// wrecked, all are dark.
+// wrecked, all are dark. A lit lamp gives its own light (emissive), so it shows at night.
 class PoliceLights : public eng::Component {
 public:
     std::vector<eng::Ref<eng::MeshRenderer>> lights;

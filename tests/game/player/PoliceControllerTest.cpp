@@ -223,6 +223,8 @@ TEST(PoliceLights, FlashInTurnWhileOnDutyAndAreDarkOtherwise) {
     }
     ASSERT_GE(seen.size(), 4u) << "0.8 s of flashing every 0.2 s";
     for (const auto& [a, b] : seen) EXPECT_NE(a, b) << "one lamp lit at a time";
+    EXPECT_EQ(bar.lights[0]->emissive, lit(0)) << "the lit lamp shines";
+    EXPECT_EQ(bar.lights[1]->emissive, lit(1));
 
     w.police().PerformDamage(500);
     w.steps(1);
