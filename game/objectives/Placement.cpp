@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Log.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Timeline.hpp"
@@ -42,6 +43,7 @@ void Placement::OnPlayerEnter(eng::GameObject* player) {
         if (!objectiveManager) return;
         if (_useDelay && !objectiveManager->shopIsRobbed) {
             if (GameManager::instance) GameManager::instance->gameInputEnabled = false;
+            holdsInput_ = true;
             if (PlayerController::instance) PlayerController::instance->StopPlayer();
             startDelay(Completion::stay);
         }
@@ -60,13 +62,15 @@ void Placement::startDelay(Completion completion) {
 
 eng::Routine Placement::WaitDelay(Completion completion) {
     elapsed_ = 0;
+    // A missing bar only goes unshown: ending the delay there would leave a stay's player without
+    // input for good.
+    const bool showBar = _useProgressBar && _progressBar;
+    if (_useProgressBar && !_progressBar)
+        world().log().write("Placement \"" + placementName() + "\": _useProgressBar is set but it has no _progressBar; the delay runs unshown");
     // A delay that is not a number completes at once, as a zero one does.
     while (elapsed_ < _delayTime) {
         elapsed_ += world().time().deltaTime;
-        if (_useProgressBar) {
-            if (!_progressBar) co_return;
-            _progressBar->SetProgress(elapsed_, _delayTime);
-        }
+        if (showBar && _progressBar) _progressBar->SetProgress(elapsed_, _delayTime);
         co_await eng::endOfFrame();
     }
     delay_ = {};
@@ -89,7 +93,7 @@ void Placement::stayCompleted() {
             if (m && m->AIcontroller) m->AIcontroller->aIState = GM_AI::AIState::awaitingOrders;
     site->shopIsRobbed = true;
     if (PlayerController::instance) PlayerController::instance->ShopRobbed(site->cashAmount);
-    if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
+    giveInputBack();
     site->FireMoneyDebries();
     if (AI_Manager::instance) AI_Manager::instance->RunPolice();
     if (VanController::instance) VanController::instance->BackToMansion();
@@ -107,23 +111,39 @@ void Placement::stopDelay() {
     const bool wasRunning = delayRunning();
     stopAllRoutines();
     delay_ = {};
-    if (wasRunning) {
-        record("delay cancelled");
-        // The stay took the input away; without it back the player could never move again.
-        if (BoxType == Type::stay && GameManager::instance) GameManager::instance->gameInputEnabled = true;
-    }
+    if (wasRunning) record("delay cancelled");
+    // The stay took the input away; without it back the player could never move again.
+    giveInputBack();
     if (_useProgressBar && _resetOnExit && _progressBar) _progressBar->ResetValues();
+}
+
+// Switching the object off has already ended the delay's routine; the input it took comes back.
+void Placement::onDisable() {
+    if (!holdsInput_) return;
+    delay_ = {};
+    record("delay cancelled");
+    giveInputBack();
+    if (_useProgressBar && _resetOnExit && _progressBar) _progressBar->ResetValues();
+}
+
+void Placement::giveInputBack() {
+    if (!holdsInput_) return;
+    holdsInput_ = false;
+    if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
 }
 
 void Placement::ReEnter() {
     if (stored) OnPlayerEnter(stored.get());
 }
 
-void Placement::record(const char* event) const {
+std::string Placement::placementName() const {
     const eng::GameObject* parent = gameObject().parent();
+    return (parent ? parent->name() + "/" : std::string()) + gameObject().name();
+}
+
+void Placement::record(const char* event) const {
     world().service<eng::Timeline>().record(
-        event, {{"placement", (parent ? parent->name() + "/" : std::string()) + gameObject().name()},
-                {"type", eng::EnumNames<Type>::names[static_cast<std::size_t>(BoxType)]}});
+        event, {{"placement", placementName()}, {"type", eng::EnumNames<Type>::names[static_cast<std::size_t>(BoxType)]}});
 }
 
 GETAWAY_COMPONENT(Placement,

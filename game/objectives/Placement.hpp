@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/Ref.hpp"
@@ -14,8 +15,8 @@ class ProgressBar;
 //   trigger   the van's guidance arrow and route line go off (a site's parking spot);
 //   stay      the boss stands still while the delay runs, then the shop of objectiveManager is robbed;
 //   _upgrade  the delay runs, then Updates is raised (an upgrade station).
-// One delay at a time: an entry while a delay runs is ignored, and leaving (or CancelProgree) stops
-// it; a stopped stay delay gives the player the input back.
+// One delay at a time: an entry while a delay runs is ignored, and leaving (or CancelProgree, or the
+// placement being switched off) stops it; a stopped stay delay gives the player the input back.
 class Placement : public UIElement {
 public:
     enum class Type : std::int32_t { trigger = 0, stay = 1, _upgrade = 2 };
@@ -42,6 +43,7 @@ public:
 protected:
     void onCreate() override { ShowElement(); }
     void onStart() override { SubscribeEvents(); }
+    void onDisable() override;
     void OnShow() override {}
     void OnHide() override {}
 
@@ -53,10 +55,14 @@ private:
     eng::Routine WaitDelay(Completion completion);
     void stayCompleted();
     void stopDelay();
+    void giveInputBack();
     void record(const char* event) const;
+    std::string placementName() const;   // "site/placement", as the timeline and the log name it
 
     eng::RoutineHandle delay_;
     float elapsed_ = 0;
+    // A stay's delay has taken the player's input and not yet given it back.
+    bool holdsInput_ = false;
 };
 
 GETAWAY_ENUM(Placement::Type, "trigger", "stay", "_upgrade");

@@ -92,14 +92,19 @@ TEST(Placement, ZeroDelayCompletesDuringTheEntryWithoutProgress) {
     EXPECT_EQ(w.count("delay started"), 0u);
 }
 
-TEST(Placement, LeavingOrCancellingStopsTheDelayClearsTheBarAndGivesTheInputBack) {
-    for (const bool cancel : {false, true}) {
+TEST(Placement, LeavingCancellingOrSwitchingOffStopsTheDelayClearsTheBarAndGivesTheInputBack) {
+    enum class Stop { leave, cancel, switchOff };
+    for (const Stop stop : {Stop::leave, Stop::cancel, Stop::switchOff}) {
         ObjectivesWorld w(1);
         w.shop().OnPlayerEnter(w.walker());
         w.frames(30);
         ASSERT_GT(w.fill().fillAmount, 0);
-        if (cancel) w.shop().CancelProgree();
-        else w.on<Trigger>("Site/Shop").OnExit(w.walker());
+        if (stop == Stop::cancel) w.shop().CancelProgree();
+        else if (stop == Stop::leave) w.on<Trigger>("Site/Shop").OnExit(w.walker());
+        else {
+            w.object("Site/Shop").setActive(false);
+            w.object("Site/Shop").setActive(true);
+        }
         EXPECT_FALSE(w.shop().delayRunning());
         EXPECT_EQ(w.fill().fillAmount, 0);
         EXPECT_EQ(w.barText(), "");
@@ -116,7 +121,18 @@ TEST(Placement, LeavingOrCancellingStopsTheDelayClearsTheBarAndGivesTheInputBack
         w.frames(40);
         EXPECT_TRUE(w.site().shopIsRobbed);
         EXPECT_EQ(w.sm().activeSave.playerSaveData.objectiveCompleted, 1);
+        EXPECT_TRUE(w.gm().gameInputEnabled);
     }
+}
+
+TEST(Placement, AStayWhoseBarIsMissingStillRunsItsDelayAndGivesTheInputBack) {
+    ObjectivesWorld w(1);
+    w.shop()._progressBar.reset();
+    w.shop().OnPlayerEnter(w.walker());
+    EXPECT_FALSE(w.gm().gameInputEnabled);
+    w.frames(70);
+    EXPECT_TRUE(w.site().shopIsRobbed);
+    EXPECT_TRUE(w.gm().gameInputEnabled);
 }
 
 TEST(Placement, UpgradeRunsOneDelayAtATimeThenRaisesUpdatesAndLeavingStopsIt) {
