@@ -3,11 +3,24 @@
 #include <algorithm>
 
 #include "engine/scene/World.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiTree.hpp"
 
 namespace eng {
+
+namespace {
+
+// A button switched off is drawn dimmed and see-through, so that a player sees it cannot be pressed.
+// Only the button's own graphic changes: its label stays readable.
+Color dimmedIfOff(const Graphic& g, Color c) {
+    const Button* b = g.gameObject().getComponent<Button>();
+    if (!b || b->interactable) return c;
+    return {c.r * kOffButtonShade, c.g * kOffButtonShade, c.b * kOffButtonShade, c.a * kOffButtonAlpha};
+}
+
+} // namespace
 
 std::vector<UiDrawItem> collectUiDrawList(World& world) {
     std::vector<UiDrawItem> out;
@@ -20,7 +33,7 @@ std::vector<UiDrawItem> collectUiDrawList(World& world) {
         item.object = &g->gameObject();
         const glm::vec2 topLeft = screenPointFromUi(world, {ui.min.x, ui.max.y});
         item.rect = {topLeft, topLeft + ui.size()};
-        item.color = g->color;
+        item.color = dimmedIfOff(*g, g->color);
         item.color.a *= CanvasGroup::alphaAt(g->gameObject());
         if (item.color.a <= 0) continue;
         if (auto* image = dynamic_cast<const Image*>(g)) {

@@ -12,6 +12,11 @@ namespace eng {
 class GameObject;
 class World;
 
+// How a button that is switched off (its own `interactable` false) looks: its graphic's colour times
+// the shade, its alpha times the alpha.
+constexpr float kOffButtonShade = 0.45f;
+constexpr float kOffButtonAlpha = 0.6f;
+
 // One thing to draw, in the renderer's terms. The renderer draws the items in order, each over the
 // ones before it; everything it needs is here.
 struct UiDrawItem {

@@ -139,3 +139,23 @@ TEST_F(Widgets, DrawListGivesTheRendererEverythingInOrder) {
 }
 
 } // namespace
+
+// A button switched off is drawn dimmed; its label and an interactable button keep their colours.
+TEST(ButtonLook, AButtonSwitchedOffIsDrawnDimmedAndItsLabelIsNot) {
+    const char* scene = R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+        {"name": "On", "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"color": [0.2, 0.8, 0.4, 1]}}, {"type": "Button"}]},
+        {"name": "Off", "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"color": [0.2, 0.8, 0.4, 1]}},
+                                       {"type": "Button", "fields": {"interactable": false}}], "children": [
+          {"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "BUY"}}]}]}]}]})";
+    auto content = eng::Content::fromFiles({{"scenes/Buttons.json", scene}});
+    eng::World w(eng::WorldConfig{1, content});
+    w.loadSceneNow("Buttons");
+    w.frame(0.1f);
+    const auto items = eng::collectUiDrawList(w);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].color, (eng::Color{0.2f, 0.8f, 0.4f, 1}));
+    EXPECT_FLOAT_EQ(items[1].color.g, 0.8f * eng::kOffButtonShade);
+    EXPECT_FLOAT_EQ(items[1].color.a, eng::kOffButtonAlpha);
+    EXPECT_EQ(items[2].color, (eng::Color{1, 1, 1, 1})) << "the label";
+}
