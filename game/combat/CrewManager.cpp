@@ -5,6 +5,7 @@
 #include "game/combat/GG_Manager.hpp"
 #include "game/combat/GM_Controller.hpp"
 #include "game/objectives/ObjectivesPanelManager.hpp"
+#include "game/objectives/UpgradesManager.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "game/state/GameManager.hpp"
 #include "game/state/SaveManager.hpp"
@@ -45,6 +46,12 @@ GM_Controller* CrewManager::firstToHire() const {
     for (const eng::Ref<GM_Controller>& m : AllPlayerCrew)
         if (m && (!m->gameObject().activeSelf() || m->dead)) return m;
     return nullptr;
+}
+
+// The price row of the n-th hire; a missing row costs nothing, and the crew station never offers it.
+float CrewManager::priceOfHire(int n) const {
+    const CrewUpgrades* row = UpgradesManager::Instance ? UpgradesManager::Instance->crewRow(n) : nullptr;
+    return row ? float(row->Price) : 0.0f;
 }
 
 void CrewManager::CreateNewCrew() {

@@ -33,5 +33,5 @@ private:
     GM_Controller* firstToHire() const;
     void reportCrewUpgrade();   // hiring completes an UpgradeCrew objective
     // Prices come with the upgrades.
-    float priceOfHire(int /*n*/) const { return 0; }   // SEAM(UpgradesManager): UpgradesManager::Instance->crews[n - 1].Price
+    float priceOfHire(int n) const;
 };

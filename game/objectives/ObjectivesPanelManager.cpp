@@ -8,6 +8,7 @@
 #include "engine/ui/ClipPlayer.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/combat/AI_Manager.hpp"
+#include "game/objectives/MansionManager.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/objectives/Placement.hpp"
 #include "game/player/DoorController.hpp"
@@ -146,6 +147,10 @@ void ObjectivesPanelManager::CheckArrow() {
     if (!ai || ai->AllObjectives.empty() || !ai->AllObjectives.front()) return;
     const ObjectiveManager& site = *ai->AllObjectives.front();
     if (site.ShopePlacement) boss->arrowTarget.reset(&site.ShopePlacement->transform());
+}
+
+void ObjectivesPanelManager::pointAtUpgrades(PlayerController& boss) {
+    if (MansionManager::instance && MansionManager::instance->upgrades) boss.arrowTarget.reset(MansionManager::instance->upgrades.get());
 }
 
 // The mansion door is the one DoorController of the level.

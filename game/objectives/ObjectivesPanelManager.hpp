@@ -54,8 +54,7 @@ private:
     void playPanelClip(const char* clip);
     bool arrowOnMansionDoor(const PlayerController& boss) const;
 
-    // The mansion's upgrade area comes with the mansion.
-    void pointAtUpgrades(PlayerController&) {}   // SEAM(MansionManager): arrowTarget = MansionManager.instance.upgrades
+    void pointAtUpgrades(PlayerController& boss);
 
     int currentIndex_ = -1;
     std::vector<std::function<void(ObjectivesPanelManager&)>> onResourcesCollected;

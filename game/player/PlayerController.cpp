@@ -11,6 +11,7 @@
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Haptics.hpp"
+#include "game/objectives/MansionManager.hpp"
 #include "engine/services/Timeline.hpp"
 #include "game/combat/AI_Manager.hpp"
 #include "game/combat/GG_Manager.hpp"
@@ -158,6 +159,10 @@ void PlayerController::SetInMansion() {
     setBool("run", false);
     setBool("walk", true);
     switchOnAwaitedSiteGang();
+}
+
+void PlayerController::setMansionWalkIn(bool on) {
+    if (MansionManager::instance) MansionManager::instance->GettingPlayerInside = on;
 }
 
 void PlayerController::GotoPos(eng::Transform& target) {

@@ -110,7 +110,7 @@ private:
     void showOwnHealthBar(bool shown);
     void alertCrew();
     void sendPoliceAfterVan();
-    void setMansionWalkIn(bool) {}         // SEAM(MansionManager): GettingPlayerInside
+    void setMansionWalkIn(bool on);
     void switchOnAwaitedSiteGang();
     void chooseArrowTarget();
 };

@@ -19,6 +19,7 @@
 #include "game/combat/GM_AI.hpp"
 #include "game/combat/GM_Controller.hpp"
 #include "game/combat/HealthBar.hpp"
+#include "game/objectives/MansionManager.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/objectives/Placement.hpp"
 #include "game/player/NavmeshPathDraw.hpp"
@@ -180,6 +181,19 @@ eng::Routine VanController::backToMansion() {
     pointAtMansion();
     _vanState = VanState::OnRidingAwait;
     showMansionParking();
+}
+
+void VanController::pointAtMansion() {
+    MansionManager* home = MansionManager::instance;
+    if (home && home->mansionPlacement) arrowTarget.reset(&home->mansionPlacement->transform());
+}
+
+void VanController::showMansionParking() {
+    if (MansionManager::instance) MansionManager::instance->BakcToMansion();
+}
+
+std::vector<eng::Ref<eng::Transform>> VanController::mansionGangPos() const {
+    return MansionManager::instance ? MansionManager::instance->GangPos : std::vector<eng::Ref<eng::Transform>>{};
 }
 
 void VanController::AwaitingPlayer() { awaiting = true; }

@@ -122,10 +122,10 @@ private:
     void placeCrewAt(const std::vector<eng::Ref<eng::Transform>>& places, bool stayThere);
     void putCrewHome(const std::vector<eng::Ref<eng::Transform>>& places);
 
-    // Calls into parts of the game that other subsystems own; each does nothing until its owner exists.
-    void pointAtMansion() {}              // SEAM(MansionManager): arrowTarget = mansionPlacement
-    void showMansionParking() {}          // SEAM(MansionManager): BakcToMansion()
-    std::vector<eng::Ref<eng::Transform>> mansionGangPos() const { return {}; }   // SEAM(MansionManager): GangPos
+    // The mansion's parts of the way home.
+    void pointAtMansion();
+    void showMansionParking();
+    std::vector<eng::Ref<eng::Transform>> mansionGangPos() const;
 };
 
 GETAWAY_ENUM(VanController::VanState, "waiting", "OnRiding", "OnRidingAwait", "drving", "waitingForCrew",

@@ -1,6 +1,7 @@
 #include "game/presentation/LevelController.hpp"
 
 #include "engine/scene/Codec.hpp"
+#include "game/objectives/UpgradesManager.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/CameraHolder.hpp"
 #include "game/presentation/MainCanvas.hpp"
@@ -32,6 +33,10 @@ void LevelController::placeCameraRig() {
     if (!rig || !rig->isFollowing || !PlayerController::instance) return;
     if (rig->target && rig->target.get() != &PlayerController::instance->transform()) return;
     rig->transform().setPosition(playerPos);
+}
+
+void LevelController::refreshUpgradeOffers() {
+    if (UpgradesManager::Instance) UpgradesManager::Instance->CheckAvalibailty();
 }
 
 void LevelController::OpenUpgradePanel() {

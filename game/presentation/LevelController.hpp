@@ -28,5 +28,5 @@ protected:
 
 private:
     void placeCameraRig();
-    void refreshUpgradeOffers() {}   // SEAM(UpgradesManager): UpgradesManager::Instance->CheckAvalibailty()
+    void refreshUpgradeOffers();
 };

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "engine/scene/Codec.hpp"
+#include "engine/scene/Ref.hpp"
+
+// One price row of the upgrades (level data).
+struct CrewUpgrades {
+    std::string name;   // read by no step
+    int Price = 0;
+    eng::Ref<eng::GameObject> Object;   // read by no step
+};
+
+GETAWAY_RECORD(CrewUpgrades,
+    field("name", &CrewUpgrades::name),
+    field("Price", &CrewUpgrades::Price),
+    field("Object", &CrewUpgrades::Object));
