@@ -1,7 +1,10 @@
 #include "app/autopilot/Autopilot.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <set>
+#include <sstream>
 
 #include "engine/input/Input.hpp"
 #include "engine/navigation/NavMesh.hpp"
@@ -9,7 +12,12 @@
 #include "engine/render/LineRenderer.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Screen.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiSpace.hpp"
+#include "game/objectives/ObjectivesPanelManager.hpp"
 #include "game/objectives/Placement.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
@@ -121,6 +129,55 @@ struct VanFootprint {
     }
 };
 
+// The upgrade stations' pads as they show on the floor: every shown upgrade placement within reach of
+// `near` (where the arrow points), nearest to `from` first.
+std::vector<glm::vec3> shownStations(eng::World& world, const glm::vec3& near, const glm::vec3& from) {
+    constexpr float kReach = 5;
+    std::vector<glm::vec3> out;
+    for (const Placement* p : world.findObjectsOfType<Placement>())
+        if (p->BoxType == Placement::Type::_upgrade && p->IsShowed && glm::distance(flat(p->transform().position()), flat(near)) < kReach)
+            out.push_back(p->transform().position());
+    std::sort(out.begin(), out.end(), [&](const glm::vec3& a, const glm::vec3& b) { return glm::distance(a, from) < glm::distance(b, from); });
+    return out;
+}
+
+// The card on the screen of the station at `at`: its lit or dark BUY button, or null while none shows.
+const eng::Button* stationCard(eng::World& world, const glm::vec3& at) {
+    for (const Placement* p : world.findObjectsOfType<Placement>()) {
+        if (p->BoxType != Placement::Type::_upgrade || glm::distance(p->transform().position(), at) > 0.01f) continue;
+        const eng::Button* b = p->gameObject().getComponentInChildren<eng::Button>();
+        return b && b->gameObject().activeInHierarchy() ? b : nullptr;
+    }
+    return nullptr;
+}
+
+std::set<std::string> words(const std::string& text) {
+    static const std::set<std::string> kCommon = {"the", "and", "buy", "new", "home", "more"};
+    std::set<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) {
+        std::string lower;
+        for (char c : w)
+            if (std::isalpha(static_cast<unsigned char>(c))) lower += char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.size() >= 3 && !kCommon.count(lower)) out.insert(lower);
+    }
+    return out;
+}
+
+// Whether the card with this button says what the objective on the screen asks for: a word of the
+// objective's text on the card.
+bool cardMatchesObjective(const eng::Button& buy) {
+    const ObjectivesPanelManager* chain = ObjectivesPanelManager::instance;
+    if (!chain || !chain->objectiveDescriptionText) return false;
+    const std::set<std::string> asked = words(chain->objectiveDescriptionText->text);
+    const eng::GameObject* card = buy.gameObject().parent();
+    if (!card) return false;
+    for (const eng::Text* t : card->getComponentsInChildren<eng::Text>())
+        for (const std::string& w : words(t->text))
+            if (asked.count(w)) return true;
+    return false;
+}
+
 const std::vector<glm::vec3>* routeLine(const VanController& van) {
     const eng::LineRenderer* lr = van.getComponent<eng::LineRenderer>();
     if (!lr || !lr->enabled() || lr->points.size() < 2) return nullptr;
@@ -138,6 +195,9 @@ const char* Autopilot::phaseName(Phase p) {
     case Phase::Fighting: return "fighting";
     case Phase::Robbing: return "robbing";
     case Phase::Returning: return "returning";
+    case Phase::Home: return "home";
+    case Phase::Shopping: return "shopping";
+    case Phase::Leaving: return "leaving";
     case Phase::Done: return "done";
     }
     return "?";
@@ -153,6 +213,9 @@ void Autopilot::press(eng::World& world, glm::vec2 stick) {
         anchor_ = {float(screen.width()) * 0.5f, float(screen.height()) * 0.78f};
         input.fingerDown(config_.finger, anchor_);
         down_ = true;
+        // A thumb lands first and slides after: a press that moved in the same frame would be seen
+        // where it slid to, over whatever lies there.
+        return;
     }
     stick = glm::clamp(stick, glm::vec2(-1), glm::vec2(1));
     // The screen's y grows downward; the stick's upward.
@@ -173,6 +236,10 @@ void Autopilot::beforeFrame(eng::World& world, float dt) {
         return;
     }
     if (boss->onFoot) {
+        if (homeward_ && phase_ != Phase::Returning) {
+            atHome(world, dt);
+            return;
+        }
         if (phase_ >= Phase::Arrived) {
             atSite(world, dt);
             return;
@@ -181,10 +248,16 @@ void Autopilot::beforeFrame(eng::World& world, float dt) {
         walk(world);
         return;
     }
-    if (phase_ == Phase::Returning) {
+    if (phase_ == Phase::Leaving) {
         phase_ = Phase::Done;
         release(world);
         return;
+    }
+    if (phase_ == Phase::Returning) {
+        // Aboard with the cash: the route line now leads home, driven like the way out.
+        homeward_ = true;
+        phase_ = Phase::Riding;
+        stillFor_ = 0;
     }
     drive(world, dt);
 }
@@ -238,6 +311,71 @@ void Autopilot::returnToVan(eng::World& world, float dt) {
         return;
     }
     walk(world);
+}
+
+// Home: follow the arrow in through the door; when it points at the upgrade stations, shop; when it
+// points at the van, go out to it.
+void Autopilot::atHome(eng::World& world, float dt) {
+    const PlayerController& boss = *PlayerController::instance;
+    if (phase_ < Phase::Home) phase_ = Phase::Home;
+    if (phase_ == Phase::Home && boss.arrowTarget) {
+        if (VanController::instance && boss.arrowTarget.get() == &VanController::instance->transform()) {
+            phase_ = Phase::Leaving;
+        } else {
+            stations_ = shownStations(world, boss.arrowTarget->position(), boss.transform().position());
+            if (!stations_.empty()) {
+                phase_ = Phase::Shopping;
+                visit_ = 0;
+                onStationFor_ = 0;
+                tapState_ = 0;
+            }
+        }
+    }
+    if (phase_ == Phase::Shopping) {
+        shop(world, dt);
+        return;
+    }
+    walk(world);
+}
+
+// One station after the other: stand on it until its card shows, read it for a moment, tap BUY if
+// it is what the objective asks and lit, and leave once something is bought or every card was read.
+void Autopilot::shop(eng::World& world, float dt) {
+    constexpr float kReadCard = 0.4f;
+    if (visit_ >= stations_.size()) {
+        phase_ = Phase::Leaving;
+        return;
+    }
+    const eng::Button* buy = stationCard(world, stations_[visit_]);
+    if (!buy) {
+        onStationFor_ = 0;
+        walkTo(world, stations_[visit_]);
+        return;
+    }
+    release(world);
+    onStationFor_ += dt;
+    if (onStationFor_ < kReadCard) return;
+    const eng::RectTransform* rect = buy->getComponent<eng::RectTransform>();
+    if (tapState_ == 0 && rect && buy->interactable && cardMatchesObjective(*buy)) {
+        tap(world, rect->screenRect().center());
+        return;
+    }
+    if (tapState_ == 1) {
+        world.service<eng::Input>().fingerUp(config_.tapFinger, eng::screenPointFromUi(world, rect->screenRect().center()));
+        tapState_ = 2;
+        return;
+    }
+    if (tapState_ == 2) {
+        phase_ = Phase::Leaving;
+        return;
+    }
+    ++visit_;
+    onStationFor_ = 0;
+}
+
+void Autopilot::tap(eng::World& world, const glm::vec2& uiPoint) {
+    world.service<eng::Input>().fingerDown(config_.tapFinger, eng::screenPointFromUi(world, uiPoint));
+    tapState_ = 1;
 }
 
 // On foot: the shortest way over the mesh to where the guidance arrow points.

@@ -16,13 +16,18 @@ namespace eng { class World; }
 // once the boss rides, drives the van along the route line and stops it at the line's end. At the
 // site, with everyone out, it stands while the boss and the crew fight; when the shop's green spot
 // shows it walks the boss onto it and stands until the spot is gone (the robbery done), then walks
-// back to the van until the boss is aboard.
+// back to the van until the boss is aboard. It drives home along the route line into the mansion's
+// parking spot; once out of the van it follows the arrow in through the door. When the arrow points
+// at the upgrade stations it steps onto them one by one, reads each station's card and taps its BUY
+// button when the card is what the objective on the screen asks for and the button is lit; then it
+// follows the arrow out to the van until the boss is aboard for the next site.
 class Autopilot {
 public:
-    enum class Phase { OnFoot, Riding, Driving, Arrived, Fighting, Robbing, Returning, Done };
+    enum class Phase { OnFoot, Riding, Driving, Arrived, Fighting, Robbing, Returning, Home, Shopping, Leaving, Done };
 
     struct Config {
         int finger = 9;                  // a finger number the window's own touches leave alone
+        int tapFinger = 8;               // the finger that taps buttons
         float lookAhead = 7;             // how far along the route line the van aims
         float arriveDistance = 3;        // the van counts as parked this near the line's end
     };
@@ -35,8 +40,10 @@ public:
 
     Phase phase() const { return phase_; }
     // The van has reached the end of its route line (and stays so through what follows).
-    bool arrived() const { return phase_ >= Phase::Arrived; }
-    // Everything it knows is done: the shop robbed and the boss back in the van.
+    bool arrived() const { return homeward_ || phase_ >= Phase::Arrived; }
+    // The shop robbed and the boss back in the van, on the way home (and so through what follows).
+    bool homeward() const { return homeward_; }
+    // Everything it knows is done: robbed, home, shopped and the boss in the van for the next site.
     bool finished() const { return phase_ == Phase::Done; }
     static const char* phaseName(Phase p);
 
@@ -53,6 +60,9 @@ private:
     void walkTo(eng::World& world, const glm::vec3& goal);
     void atSite(eng::World& world, float dt);
     void returnToVan(eng::World& world, float dt);
+    void atHome(eng::World& world, float dt);
+    void shop(eng::World& world, float dt);
+    void tap(eng::World& world, const glm::vec2& uiPoint);
 
     static constexpr float kWatchCash = 1.5f;   // seconds standing after the robbery
     void drive(eng::World& world, float dt);
@@ -72,4 +82,9 @@ private:
     float byVanFor_ = 0;             // seconds standing by the van without boarding
     float stepBackFor_ = 0;          // seconds left of stepping away from it
     std::optional<glm::vec3> shopSpot_;   // the shop's spot while the boss walks to it and stands in it
+    bool homeward_ = false;          // robbed and aboard again: the drive that follows goes home
+    std::vector<glm::vec3> stations_;   // the upgrade stations, nearest first, while shopping
+    std::size_t visit_ = 0;          // the station stood on now
+    float onStationFor_ = 0;         // seconds its card has been on the screen
+    int tapState_ = 0;               // 0 none, 1 finger down on the button, 2 lifted
 };

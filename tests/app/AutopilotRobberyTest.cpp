@@ -25,8 +25,8 @@ TEST(AutopilotRobbery, FromAFreshSaveTheFirstShopIsRobbedPaidCountedAndTheChainM
     game.options().autopilot = true;
     ASSERT_TRUE(game.start()) << game.error();
     nlohmann::json r;
-    for (double t = 5; t <= 120 && !game.session().autopilot()->finished(); t += 5) r = game.runUntil(t);
-    ASSERT_TRUE(game.session().autopilot()->finished()) << r["timeline"].dump(1);
+    for (double t = 5; t <= 120 && !game.session().autopilot()->homeward(); t += 0.5) r = game.runUntil(t);
+    ASSERT_TRUE(game.session().autopilot()->homeward()) << r["timeline"].dump(1);
     r = game.runUntil(r["time"].get<double>() + 2.5);   // the next objective shows two seconds later
 
     const std::vector<std::string> want = {"parked at site", "crew out", "gang wiped", "placement entered",
