@@ -106,3 +106,51 @@ TEST(SoundRun, TheVansEngineRevsOnTheDriveHeardOnlyWithTheSoundOn) {
         if (soundOn) switchSoundOffInTheSave(game);
     }
 }
+
+namespace {
+
+// The shipped game from a new player's save, played by the autopilot until it has done all it does
+// (the first robbery's fight, the drive, and whatever follows), then the report. A first short run
+// writes the save; with `soundOn` false its sound setting is switched off before the run.
+nlohmann::json autopilotRun(bool soundOn) {
+    ShippedGame game;
+    EXPECT_TRUE(game.start()) << game.error();
+    game.runUntil(0.1);
+    if (soundOn) game.stop();
+    else switchSoundOffInTheSave(game);
+    game.options().autopilot = true;
+    EXPECT_TRUE(game.start()) << game.error();
+    nlohmann::json r;
+    for (double t = 5; t <= 180 && !game.session().autopilot()->finished(); t += 5) r = game.runUntil(t);
+    EXPECT_TRUE(game.session().autopilot()->finished()) << r["timeline"].dump(1);
+    return game.runUntil(r["time"].get<double>() + 0.5);
+}
+
+int count(const nlohmann::json& report, const std::string& event) {
+    int n = 0;
+    for (const auto& e : report["timeline"]) n += e["event"] == event;
+    return n;
+}
+
+} // namespace
+
+// The autopilot's run: a fight, a drive, objectives and purchases, each sounding as often as it
+// happens; with the sound setting off the same run asks for exactly the same sounds and none of them
+// is heard.
+TEST(SoundRun, TheAutopilotsRunSoundsAsOftenAsThingsHappenAndNotAtAllWithTheSoundOff) {
+    const nlohmann::json on = autopilotRun(true);
+    const nlohmann::json& played = on["sound"]["played"];
+    EXPECT_EQ(on["sound"]["silenced"], nlohmann::json::object());
+    EXPECT_EQ(played.value("fall", 0), count(on, "unit died"));
+    EXPECT_GT(played.value("shot", 0), 0);
+    EXPECT_GT(played.value("hit", 0), 0);
+    EXPECT_EQ(played["engine"], 1) << "the van's one engine loop";
+    EXPECT_EQ(played.value("objective", 0), count(on, "objective completed"));
+    EXPECT_EQ(played.value("purchase", 0), count(on, "upgrade bought"));
+
+    const nlohmann::json off = autopilotRun(false);
+    EXPECT_EQ(off["timeline"], on["timeline"]) << "the sound setting changes nothing in the game";
+    EXPECT_EQ(off["sound"]["muted"], true);
+    EXPECT_EQ(off["sound"]["played"], nlohmann::json::object()) << "nothing heard";
+    EXPECT_EQ(off["sound"]["silenced"], played);
+}
