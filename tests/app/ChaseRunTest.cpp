@@ -19,7 +19,7 @@ std::size_t indexOf(const std::vector<std::string>& got, const std::string& e) {
 // From a fresh save the autopilot robs the first shop, which puts the chasing stars up; the boss's
 // boarding then starts the chase: the police car turns up at a road point near him and chases, the
 // rear guns come out with the crew and shoot back, and the police car is wrecked and comes back
-// repaired at its station. Read from the report, as a check from outside would.
+// repaired at its station; parking at home later sends it to its station. Read from the report, as a check from outside would.
 TEST(ChaseRun, AfterTheFirstRobberyTheBoardingStartsAChaseThatTheRearGunsWin) {
     ShippedGame game;
     game.options().autopilot = true;
@@ -50,4 +50,16 @@ TEST(ChaseRun, AfterTheFirstRobberyTheBoardingStartsAChaseThatTheRearGunsWin) {
     EXPECT_FALSE(r["van"]["isDead"].get<bool>());
     EXPECT_LT(r["van"]["health"].get<float>(), r["van"]["maxHealth"].get<float>()) << "the police shot back";
     EXPECT_EQ(r["sound"]["played"]["siren"].get<int>(), 1);
+
+    // The autopilot drives home: parking there sends the police to its station, where it already is.
+    for (double t = r["timeline"].back()["t"].get<double>() + 0.5; t <= 120; t += 0.5) {
+        r = game.runUntil(t);
+        if (indexOf(events(r), "parked home") < events(r).size()) break;
+    }
+    const std::vector<std::string> home = events(r);
+    ASSERT_LT(indexOf(home, "parked home"), home.size()) << r["timeline"].dump(1);
+    EXPECT_LT(indexOf(home, "police respawned"), indexOf(home, "police back to base"));
+    EXPECT_EQ(r["police"]["state"], "atBase");
+    EXPECT_TRUE(r["police"]["backToBase"].get<bool>());
+    EXPECT_FALSE(r["backGuns"]["shown"].get<bool>());
 }
