@@ -134,10 +134,10 @@ int count(const nlohmann::json& report, const std::string& event) {
 
 } // namespace
 
-// The autopilot's run: a fight, a drive, objectives and purchases, each sounding as often as it
-// happens; with the sound setting off the same run asks for exactly the same sounds and none of them
-// is heard.
-TEST(SoundRun, TheAutopilotsRunSoundsAsOftenAsThingsHappenAndNotAtAllWithTheSoundOff) {
+// The autopilot's run from a fresh save: the first robbery's fight, the drive home and the gun
+// bought there, each sounding as often as it happens; with the sound setting off the same run asks
+// for exactly the same sounds and none of them is heard.
+TEST(SoundRun, AFightADriveAndAPurchaseSoundAsOftenAsTheyHappenAndNotAtAllWithTheSoundOff) {
     const nlohmann::json on = autopilotRun(true);
     const nlohmann::json& played = on["sound"]["played"];
     EXPECT_EQ(on["sound"]["silenced"], nlohmann::json::object());
@@ -145,8 +145,11 @@ TEST(SoundRun, TheAutopilotsRunSoundsAsOftenAsThingsHappenAndNotAtAllWithTheSoun
     EXPECT_GT(played.value("shot", 0), 0);
     EXPECT_GT(played.value("hit", 0), 0);
     EXPECT_EQ(played["engine"], 1) << "the van's one engine loop";
+    EXPECT_EQ(played.value("siren", 0), count(on, "chase started")) << "the police car's siren, once a chase";
     EXPECT_EQ(played.value("objective", 0), count(on, "objective completed"));
     EXPECT_EQ(played.value("purchase", 0), count(on, "upgrade bought"));
+    EXPECT_GE(count(on, "upgrade bought"), 1) << "the run buys the gun at home";
+    EXPECT_GE(played.value("tap", 0), count(on, "upgrade bought")) << "each BUY pressed";
 
     const nlohmann::json off = autopilotRun(false);
     EXPECT_EQ(off["timeline"], on["timeline"]) << "the sound setting changes nothing in the game";
