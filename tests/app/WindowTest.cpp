@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,3 +221,59 @@ TEST_F(Window, TheLookOfEveryShapeAndPatternStaysAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// The loudest sample of a 16-bit WAV file, as a fraction of full scale; -1 when it cannot be read.
+double wavPeak(const std::string& bytes) {
+    for (std::size_t i = 12; i + 8 <= bytes.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + i + 4, 4);
+        if (bytes.compare(i, 4, "data") == 0) {
+            int peak = 0;
+            for (std::size_t k = i + 8; k + 2 <= std::min(bytes.size(), i + 8 + size); k += 2) {
+                std::int16_t v = 0;
+                std::memcpy(&v, bytes.data() + k, 2);
+                peak = std::max(peak, std::abs(int(v)));
+            }
+            return peak / 32768.0;
+        }
+        i += 8 + size;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A second of play in the window, heard through OpenAL Soft's file writer as the sound device: the
+// van's engine idles audibly from the start; with the sound setting off in the save the device
+// gets silence.
+TEST_F(Window, TheGameIsHeardOnTheSoundDeviceUnlessTheSettingIsOff) {
+    if (!std::getenv("DISPLAY") && std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no display";
+    write("alsoft.conf", "[general]\ndrivers=wave\nsample-type=int16\ndither=false\n[wave]\nfile=" + (dir / "out.wav").string() + "\n");
+    for (const bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        if (!soundOn) {
+            const std::string save = state_test::readBytes(dir / "data/progress.save");
+            const std::string on = "<isSoundOn>true</isSoundOn>";
+            ASSERT_NE(save.find(on), std::string::npos) << save;
+            state_test::writeBytes(dir / "data/progress.save", std::string(save).replace(save.find(on), on.size(), "<isSoundOn>false</isSoundOn>"));
+        }
+        fs::remove(dir / "out.wav");
+        const std::string cmd = "cd '" + dir.string() + "' && ALSOFT_CONF=alsoft.conf LP_NUM_THREADS=4 " + displayPrefix() + "'" GETAWAY_BINARY
+                                "' --data-dir data --seconds 1 > out.txt 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        const std::string err = state_test::readBytes(dir / "err.txt");
+        if (err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << err;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+        ASSERT_NE(err.find("Sound: playing on"), std::string::npos) << err;
+        const double peak = wavPeak(state_test::readBytes(dir / "out.wav"));
+        ASSERT_GE(peak, 0) << "no sound written";
+        if (soundOn) {
+            EXPECT_GT(peak, 0.01) << "the engine is heard";
+            EXPECT_LT(peak, 1.0) << "and not clipped";
+        } else {
+            EXPECT_EQ(peak, 0) << "nothing reaches the device";
+        }
+    }
+}
