@@ -342,7 +342,13 @@ void Autopilot::atHome(eng::World& world, float dt) {
 // it is what the objective asks and lit, and leave once something is bought or every card was read.
 void Autopilot::shop(eng::World& world, float dt) {
     constexpr float kReadCard = 0.4f;
-    if (visit_ >= stations_.size()) {
+    // A tap lifts the next frame where it went down, whatever the card does meanwhile.
+    if (tapState_ == 1) {
+        world.service<eng::Input>().fingerUp(config_.tapFinger, tapAt_);
+        tapState_ = 2;
+        return;
+    }
+    if (tapState_ == 2 || visit_ >= stations_.size()) {
         phase_ = Phase::Leaving;
         return;
     }
@@ -356,17 +362,8 @@ void Autopilot::shop(eng::World& world, float dt) {
     onStationFor_ += dt;
     if (onStationFor_ < kReadCard) return;
     const eng::RectTransform* rect = buy->getComponent<eng::RectTransform>();
-    if (tapState_ == 0 && rect && buy->interactable && cardMatchesObjective(*buy)) {
+    if (rect && buy->interactable && cardMatchesObjective(*buy)) {
         tap(world, rect->screenRect().center());
-        return;
-    }
-    if (tapState_ == 1) {
-        world.service<eng::Input>().fingerUp(config_.tapFinger, eng::screenPointFromUi(world, rect->screenRect().center()));
-        tapState_ = 2;
-        return;
-    }
-    if (tapState_ == 2) {
-        phase_ = Phase::Leaving;
         return;
     }
     ++visit_;
@@ -374,7 +371,8 @@ void Autopilot::shop(eng::World& world, float dt) {
 }
 
 void Autopilot::tap(eng::World& world, const glm::vec2& uiPoint) {
-    world.service<eng::Input>().fingerDown(config_.tapFinger, eng::screenPointFromUi(world, uiPoint));
+    tapAt_ = eng::screenPointFromUi(world, uiPoint);
+    world.service<eng::Input>().fingerDown(config_.tapFinger, tapAt_);
     tapState_ = 1;
 }
 

@@ -87,4 +87,5 @@ private:
     std::size_t visit_ = 0;          // the station stood on now
     float onStationFor_ = 0;         // seconds its card has been on the screen
     int tapState_ = 0;               // 0 none, 1 finger down on the button, 2 lifted
+    glm::vec2 tapAt_{0};             // where the tapping finger went down (screen pixels)
 };

@@ -77,10 +77,16 @@ TEST(AutopilotHome, TheFirstRobberyEndsAtHomeWithTheGunBoughtAndTheBossOffToTheN
     EXPECT_FLOAT_EQ(r["game"]["currency"].get<float>(), money);
 
     // The crew is whole: healed at home (if anyone was hurt) and none lost.
-    for (const auto& u : r["units"]) {
-        if (u["kind"] != "crew" || u["dead"].get<bool>()) continue;
-        EXPECT_FLOAT_EQ(u["health"].get<float>(), u["maxHealth"].get<float>()) << u.dump();
+    int crewSeen = 0;
+    for (const auto& group : r["units"]) {
+        if (group["side"] != "crew") continue;
+        for (const auto& u : group["units"]) {
+            if (u["kind"] != "crew" || u["dead"].get<bool>()) continue;
+            ++crewSeen;
+            EXPECT_FLOAT_EQ(u["health"].get<float>(), u["maxHealth"].get<float>()) << u.dump();
+        }
     }
+    EXPECT_GE(crewSeen, 1);
     for (const auto& e : named(r, "crew healed")) EXPECT_GE(e["members"].get<int>(), 1);
 
     std::string error;
