@@ -5,6 +5,7 @@ namespace eng {
 std::string ContentProblem::text() const {
     std::string s = file;
     if (line > 0) s += ":" + std::to_string(line);
+    if (line > 0 && column > 0) s += ":" + std::to_string(column);
     if (!path.empty()) s += ": at " + path;
     return s + ": " + reason;
 }

@@ -11,6 +11,7 @@ struct ContentProblem {
     std::string path;     // JSON pointer, e.g. /objects/2/components/0/fields/health
     int line = 0;         // 0 when unknown
     std::string reason;
+    int column = 0;       // 0 when unknown; counted from 1, like the line
     std::string text() const;
 };
 

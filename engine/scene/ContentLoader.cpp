@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/Codec.hpp"
+#include "engine/scene/ContentExpanders.hpp"
 #include "engine/scene/ContentStore.hpp"
 #include "engine/scene/Transform.hpp"
 
@@ -61,6 +62,7 @@ void ContentLoader::loadAll() {
         out_.templates_[n] = std::make_unique<Template>();
         out_.templates_[n]->name = n;
     }
+    expandFolders();
     for (const auto& [n, f] : templateFiles_) loadTemplate(n);
     for (const auto& f : store_.list("scenes")) loadScene(f);
     if (!out_.firstScene_.empty() && !out_.scenes_.count(out_.firstScene_)) {
@@ -143,6 +145,32 @@ std::uint32_t Content::collisionMask(int layer) const {
     return collisionMasks_[std::size_t(layer)];
 }
 
+// Files written in a form of their own become templates before any template is read, so that
+// scenes and templates may place them by name.
+void ContentLoader::expandFolders() {
+    for (const auto& [folder, expand] : ContentExpanders::get().all())
+        for (const auto& f : store_.list(folder)) {
+            const std::string n = baseName(f);
+            setFile(store_.describe(f));
+            if (templateFiles_.count(n)) {
+                error("the template \"" + n + "\" is also written as " + store_.describe(templateFiles_[n]));
+                continue;
+            }
+            const auto text = store_.read(f);
+            if (!text) {
+                error("cannot read the file");
+                continue;
+            }
+            std::optional<json> object = expand(store_.describe(f), *text, problems());
+            // A faulty file still names its template, so that its placements add no faults of their own.
+            if (!object) object = json{{"name", n}};
+            templateFiles_[n] = f;
+            expanded_[n] = std::move(*object);
+            out_.templates_[n] = std::make_unique<Template>();
+            out_.templates_[n]->name = n;
+        }
+}
+
 void ContentLoader::loadTemplate(const std::string& name) {
     Template& t = *out_.templates_.at(name);
     if (loadedTemplates_.count(name) || loadingTemplates_.count(name)) return;   // done, or being read
@@ -152,7 +180,16 @@ void ContentLoader::loadTemplate(const std::string& name) {
     std::vector<std::string> path;
     swapPath(path);
     json j;
-    if (parseFile(templateFiles_.at(name), j)) {
+    bool read = false;
+    if (const auto e = expanded_.find(name); e != expanded_.end()) {
+        // Faults found now lie in what the expander made of the file: say so, with the JSON path.
+        setFile(store_.describe(templateFiles_.at(name)) + " (as expanded)");
+        j = e->second;
+        read = true;
+    } else {
+        read = parseFile(templateFiles_.at(name), j);
+    }
+    if (read) {
         if (!j.is_object()) {
             error("expected a template: one object");
         } else {

@@ -36,6 +36,7 @@ private:
     void loadProject();
     void loadCollisionMatrix(const nlohmann::json& matrix);
     void loadTemplate(const std::string& name);
+    void expandFolders();
     void loadScene(const std::string& name);
     void readStructure(const json& j, ObjectBlueprint& out, bool isRoot);
     // fileLevel: the index in `scopes` of the file being read (its references are paths of that file).
@@ -52,6 +53,7 @@ private:
     std::map<std::string, std::string> templateFiles_;   // template name -> file
     std::set<std::string> loadingTemplates_;              // to catch a template that places itself
     std::set<std::string> loadedTemplates_;
+    std::map<std::string, json> expanded_;                // template name -> the object an expander made
     std::vector<ContentProblem> all_;
 };
 

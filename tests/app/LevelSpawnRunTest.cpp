@@ -9,7 +9,7 @@
 namespace {
 
 // The shipped game started from a save at each level number: the spawner builds the level the
-// counting rules choose (every entry of the level list is the first town for now; past the last
+// counting rules choose (the towns drawn so far, the first town in the other entries; past the last
 // entry a random one), themes it and shows that level's targets bar, and the report says so.
 TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
     const std::set<std::string> themes = {"Day", "Dusk", "Night"};
@@ -27,9 +27,12 @@ TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
 
         const nlohmann::json& level = report.at("level");
         EXPECT_EQ(level.at("levelNo"), levelNo);
-        EXPECT_EQ(level.at("levelObject"), "Level1");
         EXPECT_TRUE(level.at("hasLoadedLevel").get<bool>());
         const int index = level.at("levelIndex");
+        const char* objects[] = {"Level1", "Level2", "Level1", "Level1"};
+        if (index >= 0 && index < 4) {
+            EXPECT_EQ(level.at("levelObject"), objects[index]);
+        }
         if (levelNo <= 4) EXPECT_EQ(index, levelNo - 1);
         else EXPECT_TRUE(index >= 0 && index < 4) << index;
         EXPECT_TRUE(themes.count(level.at("theme").get<std::string>())) << level.at("theme");
