@@ -445,11 +445,16 @@ json TownExpander::police() {
         return nullptr;
     }
     const json entry = town_.value("police", json::object());
-    checkKeys(entry, "/police", {"faces", "overrides"});
+    checkKeys(entry, "/police", {"faces", "health", "damage", "fireRate", "overrides"});
     const auto f = face(rects.front(), entry, "the police station", 4, 4, true);
     if (!f) return nullptr;
     json p = place("PoliceStation", "PoliceStation", f->root, yawOf(f->side));
-    if (entry.contains("overrides")) p["overrides"] = entry["overrides"];
+    json& car = p["overrides"]["PoliceCar"]["PoliceController"];
+    if (entry.contains("health")) car["health"] = entry["health"];
+    if (entry.contains("damage")) car["WeaponDamage"] = entry["damage"];
+    if (entry.contains("fireRate")) car["weaponFireRate"] = entry["fireRate"];
+    if (car.empty()) p["overrides"].erase("PoliceCar");
+    if (entry.contains("overrides")) mergeInto(p["overrides"], entry["overrides"]);
     return p;
 }
 
@@ -587,19 +592,42 @@ json TownExpander::traffic() {
             if (!placed) fail("/sites/" + std::to_string(i), "the road in front of site " + std::to_string(i + 1) + " is too short for the police to turn up there");
         }
     }
-    json kids = json::array({{{"name", "Police Points"}, {"children", points}}});
+    json pathPoints = json::array();
+    for (std::size_t i = 0; i < points.size(); ++i) pathPoints.push_back(refTo("Traffic/Police Points/Point " + std::to_string(i)));
+    json kids = json::array({{{"name", "Police Points"},
+                              {"components", json::array({{{"type", "NewTrafficCarManager"}, {"fields", {{"pathPoints", pathPoints}}}}})},
+                              {"children", points}}});
     const json loops = town_.value("loops", json::array());
-    if (!loops.is_array()) fail("/loops", "expected a list of loops {\"name\", \"around\": \"a map character\"}");
+    json cars = json::array();
+    if (!loops.is_array()) fail("/loops", "expected a list of loops {\"name\", \"around\": \"a map character\", \"cars\": [colours]}");
     else
-        for (std::size_t i = 0; i < loops.size(); ++i)
-            if (json l = loopAround(loops[i], i); !l.is_null()) kids.push_back(l);
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            json l = loopAround(loops[i], i);
+            if (l.is_null()) continue;
+            // Each car drives the loop from its own corner, the next car half a loop on.
+            const std::string loopName = l["name"];
+            const json colours = loops[i].value("cars", json::array());
+            for (std::size_t k = 0; k < colours.size(); ++k) {
+                const std::size_t first = (2 * k) % 4;
+                json path = json::array();
+                for (std::size_t j = 0; j < 4; ++j) path.push_back(refTo("Traffic/" + loopName + "/P" + std::to_string((first + j) % 4)));
+                json car = {{"template", "TrafficCar"},
+                            {"name", "Car " + loopName.substr(loopName.rfind(' ') + 1) + std::to_string(k + 1)},
+                            {"transform", {{"position", l["children"][first]["transform"]["position"]}}}};
+                car["overrides"][""]["CarController"]["path"] = path;
+                car["overrides"]["Body"]["MeshRenderer"]["color"] = colours[k];
+                cars.push_back(car);
+            }
+            kids.push_back(l);
+        }
+    for (const auto& c : cars) kids.push_back(c);
     return {{"name", "Traffic"}, {"children", kids}};
 }
 
 // The four junctions round the block that holds the first cell of a character, for a traffic loop.
 json TownExpander::loopAround(const json& loop, std::size_t index) {
     const std::string path = "/loops/" + std::to_string(index);
-    checkKeys(loop, path, {"name", "around"});
+    checkKeys(loop, path, {"name", "around", "cars"});
     const std::string around = loop.is_object() ? loop.value("around", std::string()) : std::string();
     if (around.size() != 1) {
         fail(path + "/around", "expected one map character: the loop goes round the block holding it");

@@ -9,7 +9,7 @@
 namespace {
 
 // The shipped game started from a save at each level number: the spawner builds the level the
-// counting rules choose (the towns drawn so far, the first town in the other entries; past the last
+// counting rules choose (each of the four entries its own town; past the last
 // entry a random one), themes it and shows that level's targets bar, and the report says so.
 TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
     const std::set<std::string> themes = {"Day", "Dusk", "Night"};
@@ -29,20 +29,20 @@ TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
         EXPECT_EQ(level.at("levelNo"), levelNo);
         EXPECT_TRUE(level.at("hasLoadedLevel").get<bool>());
         const int index = level.at("levelIndex");
-        const char* objects[] = {"Level1", "Level2", "Level1", "Level1"};
-        if (index >= 0 && index < 4) {
-            EXPECT_EQ(level.at("levelObject"), objects[index]);
-        }
+        ASSERT_TRUE(index >= 0 && index < 4) << index;
+        EXPECT_EQ(level.at("levelObject"), "Level" + std::to_string(index + 1));
         if (levelNo <= 4) EXPECT_EQ(index, levelNo - 1);
-        else EXPECT_TRUE(index >= 0 && index < 4) << index;
         EXPECT_TRUE(themes.count(level.at("theme").get<std::string>())) << level.at("theme");
         EXPECT_TRUE(level.at("environment").is_string());
 
         const nlohmann::json& targets = report.at("targets");
         EXPECT_EQ(targets.at("bar"), "Level " + std::to_string(index + 1));
         ASSERT_EQ(targets.at("slots").size(), 3u);
-        EXPECT_EQ(targets["slots"][0], (nlohmann::json{{"name", "Site 1/Gang/Rival 1"}, {"eliminated", true}}));
-        EXPECT_EQ(targets["slots"][2], (nlohmann::json{{"name", "Site 3/Gang/Gang Boss"}, {"eliminated", false}}));
+        // The first two towns have three sites; the last two four, the first of them without a target.
+        const std::string first = index < 2 ? "Site 1/Gang/Rival 1" : "Site 2/Gang/Rival 1";
+        const std::string boss = index < 2 ? "Site 3/Gang/Gang Boss" : "Site 4/Gang/Gang Boss";
+        EXPECT_EQ(targets["slots"][0], (nlohmann::json{{"name", first}, {"eliminated", true}}));
+        EXPECT_EQ(targets["slots"][2], (nlohmann::json{{"name", boss}, {"eliminated", false}}));
         EXPECT_GT(report.at("culling").at("switchedOff").get<int>(), 0) << "the far end of the town is off";
     }
 }

@@ -16,15 +16,20 @@
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/LevelController.hpp"
 #include "game/presentation/LevelManager.hpp"
+#include "game/state/SaveData.hpp"
 #include "tests/game/state/StateWorld.hpp"
 
 namespace {
 
-// The first scene as shipped, a few steps in: the spawner has built the town and its navigation mesh
-// is built by then.
-class Level1 : public ::testing::Test {
+// The first scene as shipped, from a save at the level number of the parameter, a few steps in: the
+// spawner has built that town and its navigation mesh is built by then.
+class Town : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
+        SaveData save;
+        save.saveName = "progress";
+        save.playerSaveData.levelNo = save.playerSaveData.levelNoText = GetParam();
+        state_test::writeBytes(dir.path() / "progress.save", save.toXml());
         world = std::make_unique<eng::World>(eng::WorldConfig{1, eng::Content::load(*eng::ContentStore::builtin())});
         world->service<eng::Storage>().setDataDir(dir.path());
         world->loadSceneNow("Main");
@@ -32,10 +37,11 @@ protected:
         // The spawner builds the level under its own object.
         if (LevelManager::instance) level = LevelManager::instance->spawnedLevel();
         ASSERT_NE(level, nullptr);
+        ASSERT_EQ(level->name(), "Level" + std::to_string(GetParam()));
     }
     eng::GameObject& at(const std::string& path) const {
         eng::GameObject* o = level->find(path);
-        if (!o) ADD_FAILURE() << "no object Level1/" << path;
+        if (!o) ADD_FAILURE() << "no object " << level->name() << "/" << path;
         return o ? *o : *level;
     }
     glm::vec3 pos(const std::string& path) const { return at(path).transform().position(); }
@@ -44,7 +50,7 @@ protected:
         const eng::GameObject& o = at(path);
         const auto* box = o.getComponent<eng::BoxCollider>();
         if (!box) {
-            ADD_FAILURE() << "no box collider on Level1/" << path;
+            ADD_FAILURE() << "no box collider on " << level->name() << "/" << path;
             return false;
         }
         const glm::vec3 local = o.transform().inverseTransformPoint(p) - box->center;
@@ -57,7 +63,7 @@ protected:
     eng::GameObject* level = nullptr;
 };
 
-TEST_F(Level1, TheBossStartsInsideTheMansionWithTheVanParkedAtTheDoor) {
+TEST_P(Town, TheBossStartsInsideTheMansionWithTheVanParkedAtTheDoor) {
     ASSERT_NE(PlayerController::instance, nullptr);
     ASSERT_NE(LevelController::instance, nullptr);
     EXPECT_TRUE(insideFootprint("Mansion/Interior", LevelController::instance->playerPos));
@@ -83,7 +89,7 @@ TEST_F(Level1, TheBossStartsInsideTheMansionWithTheVanParkedAtTheDoor) {
 // The van is driven by a force along its forward axis of throttle × 30000000 × step time: its mass
 // and drag must give a car's pace, and the ground must carry it level and straight out of the gate
 // (it turns only when steered).
-TEST_F(Level1, TheVanRestsOnTheGroundAndFullThrottleGivesACarsPace) {
+TEST_P(Town, TheVanRestsOnTheGroundAndFullThrottleGivesACarsPace) {
     auto* body = at("Van").getComponent<eng::Rigidbody>();
     ASSERT_NE(body, nullptr);
     for (int i = 0; i < 50; ++i) world->frame(eng::Time::kFixedStep);
@@ -105,7 +111,7 @@ TEST_F(Level1, TheVanRestsOnTheGroundAndFullThrottleGivesACarsPace) {
 
 // The automatic walks start in the door volume and go straight to their ends: once out of the
 // volume they must stay out, or the door would flip the boss back.
-TEST_F(Level1, TheWalksFromTheDoorNeverComeBackThroughIt) {
+TEST_P(Town, TheWalksFromTheDoorNeverComeBackThroughIt) {
     const glm::vec3 door = pos("Mansion/Door");
     for (const char* end : {"Mansion/Center", "Van/DoorPoint"}) {
         const glm::vec3 to = pos(end);
@@ -119,35 +125,49 @@ TEST_F(Level1, TheWalksFromTheDoorNeverComeBackThroughIt) {
     }
 }
 
-TEST_F(Level1, TheMeshLeadsFromTheDoorToEverySiteAndThePolice) {
+// Every place play leads to is on the mesh, and the mesh leads there from the mansion door and
+// back: each site's bay and shop pad, the police station and its road points, the traffic loops;
+// every rival and crew member stands where he can walk out.
+TEST_P(Town, TheMeshLeadsFromTheMansionToEveryPlaceOfPlayAndBack) {
     const eng::NavMesh& nav = world->service<eng::NavMesh>();
     ASSERT_TRUE(nav.isBuilt());
     glm::vec3 door = pos("Mansion/Door");
     door.y = 0;
-    const std::vector<std::string> goals = {
-        "Sites/Site 1/CarPlacement/CarParking",    "Sites/Site 2/CarPlacement/CarParking",
-        "Sites/Site 3/CarPlacement/CarParking",    "Sites/Site 1/ShopPlacement",
-        "Sites/Site 2/ShopPlacement",              "Sites/Site 3/ShopPlacement",
-        "PoliceStation/Station",                   "Mansion/MansionPlacement/MansionParking",
-        "Mansion/Center",                          "Traffic/Police Points/Point 0",
-        "Traffic/Police Points/Point 5",           "Traffic/Loop A/P1",
-        "Traffic/Loop B/P2"};
+    std::vector<std::string> goals = {"PoliceStation/Station", "Mansion/MansionPlacement/MansionParking", "Mansion/Center"};
+    const auto* sites = level->find("Sites");
+    ASSERT_NE(sites, nullptr);
+    EXPECT_GE(sites->children().size(), 3u);
+    for (const eng::GameObject* site : sites->children()) {
+        const std::string s = "Sites/" + site->name();
+        goals.push_back(s + "/CarPlacement/CarParking");
+        goals.push_back(s + "/ShopPlacement");
+        for (const eng::GameObject* rival : at(s + "/Gang").children()) goals.push_back(s + "/Gang/" + rival->name());
+    }
+    for (const eng::GameObject* p : at("Traffic/Police Points").children()) goals.push_back("Traffic/Police Points/" + p->name());
+    for (const char* loop : {"Traffic/Loop A", "Traffic/Loop B"})
+        for (const eng::GameObject* p : at(loop).children()) goals.push_back(std::string(loop) + "/" + p->name());
+    for (const eng::GameObject* c : at("Crew").children()) goals.push_back("Crew/" + c->name());
+    EXPECT_GE(at("Traffic/Police Points").children().size(), 2 * sites->children().size());
+
     for (const std::string& goal : goals) {
-        const glm::vec3 p = pos(goal);
+        glm::vec3 p = pos(goal);
+        p.y = 0;
         const auto onMesh = nav.nearestPoint(p, 0.5f);
         ASSERT_TRUE(onMesh) << goal << " is off the mesh";
         EXPECT_LT(flat(*onMesh, p), 0.1f) << goal << " lies at the mesh's edge";
-        const eng::NavMeshPath path = nav.calculatePath(door, p);
-        EXPECT_EQ(path.status, eng::NavMeshPath::Status::Complete) << "no way from the mansion door to " << goal;
-        ASSERT_FALSE(path.corners.empty()) << goal;
-        EXPECT_LT(flat(path.corners.back(), p), 0.1f) << goal;
+        for (const auto& [from, to] : {std::pair{door, p}, std::pair{p, door}}) {
+            const eng::NavMeshPath path = nav.calculatePath(from, to);
+            EXPECT_EQ(path.status, eng::NavMeshPath::Status::Complete) << "no way between the mansion door and " << goal;
+            ASSERT_FALSE(path.corners.empty()) << goal;
+            EXPECT_LT(flat(path.corners.back(), to), 0.1f) << goal;
+        }
     }
 }
 
 // The shipped themes are day, dusk and night, and a player tells them apart at a glance: every two
 // differ clearly in the sky, the horizon and the fog, and the light falls from day through dusk to
 // night.
-TEST_F(Level1, TheThemesAreDayDuskAndNightClearlyApart) {
+TEST_P(Town, TheThemesAreDayDuskAndNightClearlyApart) {
     const std::vector<LevelTheme>& themes = LevelManager::instance->levelTheme;
     ASSERT_EQ(themes.size(), 3u);
     EXPECT_EQ(themes[0].themeName, "Day");
@@ -165,5 +185,7 @@ TEST_F(Level1, TheThemesAreDayDuskAndNightClearlyApart) {
                       brightness(themes[b].skyboxMaterial.ambientColor) + brightness(themes[b].skyboxMaterial.sunColor));
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Towns, Town, ::testing::Values(1, 2, 3, 4), [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 } // namespace
