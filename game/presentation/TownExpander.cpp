@@ -507,15 +507,13 @@ json TownExpander::site(int index, const TownMap::Rect& rect, bool last) {
     if (e.contains("sign")) ov["Shop/Sign"]["MeshRenderer"]["color"] = e["sign"];
     const std::string target = e.value("target", std::string(last ? "" : "Rival 1"));
     if (!target.empty()) ov["Gang/" + target]["GM_Controller"]["isTarget"] = true;
-    if (e.contains("overrides")) mergeInto(ov, e["overrides"]);
     const std::string here = "Sites/" + name;
-    s["components"] = json::array({{{"type", "ObjectiveManager"},
-                                    {"fields",
-                                     {{"cashAmount", e.value("cash", 250)},
-                                      {"CarPlacement", refTo(here + "/CarPlacement")},
-                                      {"ShopePlacement", refTo(here + "/ShopPlacement")},
-                                      {"gG_Manager", refTo(here + "/Gang")},
-                                      {"bossObjective", last}}}}});
+    // The gang boss's site pays nothing of its own: beating him is the level's end.
+    ov[""]["ObjectiveManager"] = {{"cashAmount", e.value("cash", last ? 0 : 250)},
+                                  {"gG_Manager", refTo(here + "/Gang")},
+                                  {"bossObjective", last},
+                                  {"objectiveAttached", last ? "FightTheBoss" : "RobShop"}};
+    if (e.contains("overrides")) mergeInto(ov, e["overrides"]);
     json gang = {{"template", e.value("gang", std::string(last ? "BossGang" : "RivalGang"))}, {"name", "Gang"}};
     if (e.contains("health")) gang["overrides"][""]["GG_Manager"]["MembersHealth"] = e["health"];
     if (e.contains("damage")) gang["overrides"][""]["GG_Manager"]["weaponDamage"] = e["damage"];

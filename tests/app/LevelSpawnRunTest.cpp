@@ -31,7 +31,9 @@ TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
         const int index = level.at("levelIndex");
         ASSERT_TRUE(index >= 0 && index < 4) << index;
         EXPECT_EQ(level.at("levelObject"), "Level" + std::to_string(index + 1));
-        if (levelNo <= 4) EXPECT_EQ(index, levelNo - 1);
+        if (levelNo <= 4) {
+            EXPECT_EQ(index, levelNo - 1);
+        }
         EXPECT_TRUE(themes.count(level.at("theme").get<std::string>())) << level.at("theme");
         EXPECT_TRUE(level.at("environment").is_string());
 

@@ -85,8 +85,10 @@ TEST(TownExpander, TheMapBecomesTheLevelsObjectsWhereItsCellsLie) {
     const json& site = child(child(level, "Sites"), "Site 1");
     EXPECT_EQ(at(site), glm::vec3(16, 0, -22.5f));
     EXPECT_EQ(yaw(site), -90);
-    EXPECT_EQ(site["components"][0]["fields"]["cashAmount"], 400);
-    EXPECT_EQ(site["components"][0]["fields"]["bossObjective"], true) << "the last site is the gang boss's";
+    const json& objective = site["overrides"][""]["ObjectiveManager"];
+    EXPECT_EQ(objective["cashAmount"], 400);
+    EXPECT_EQ(objective["bossObjective"], true) << "the last site is the gang boss's";
+    EXPECT_EQ(objective["objectiveAttached"], "FightTheBoss");
     EXPECT_EQ(site["children"][0]["template"], "BossGang");
     EXPECT_EQ(site["children"][0]["children"].size(), 2u) << "two extra rivals";
     EXPECT_EQ(site["children"][1]["name"], "EndOfLevel");
