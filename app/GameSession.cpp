@@ -55,6 +55,8 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
         }
     }
     if (options.autopilot) s->autopilot_.emplace();
+    // State lines go to standard output; the log stays on standard error.
+    if (options.remote) s->remote_.emplace(0, stdout, options.remoteEvery);
     s->dataDir_ = resolveDataDir(options.dataDir);
     eng::WorldConfig config;
     config.seed = options.seed;
@@ -78,7 +80,9 @@ void GameSession::frame(float dt) {
     auto& input = world_->service<eng::Input>();
     if (autopilot_) autopilot_->beforeFrame(*world_, dt);
     if (script_) script_->feed(input, world_->time().unscaledTime + dt);
+    if (remote_) remote_->beforeFrame(input);
     world_->frame(dt);
+    if (remote_) remote_->afterFrame(*this);
 }
 
 double GameSession::realSeconds() const { return clockSeconds() - startClock_; }

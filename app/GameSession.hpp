@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/InputScript.hpp"
+#include "app/RemoteLink.hpp"
 #include "app/autopilot/Autopilot.hpp"
 #include "app/Options.hpp"
 #include "engine/scene/Content.hpp"
@@ -23,6 +24,7 @@ public:
     const std::string& dataDir() const { return dataDir_; }
     double realSeconds() const;   // wall-clock seconds since the session started
     const Autopilot* autopilot() const { return autopilot_ ? &*autopilot_ : nullptr; }
+    const RemoteLink* remote() const { return remote_ ? &*remote_ : nullptr; }
 
 private:
     GameSession() = default;
@@ -32,6 +34,7 @@ private:
     std::unique_ptr<eng::World> world_;
     std::optional<InputScript> script_;
     std::optional<Autopilot> autopilot_;
+    std::optional<RemoteLink> remote_;
     std::string dataDir_;
     double startClock_ = 0;
 };

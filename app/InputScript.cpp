@@ -91,6 +91,37 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
     return s;
 }
 
+InputScript::Event InputScript::parseLive(const std::string& line) {
+    json j;
+    try {
+        j = json::parse(line);
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(std::string("malformed JSON: ") + e.what());
+    }
+    if (!j.is_object()) throw std::runtime_error("expected an object");
+    if (j.contains("t")) throw std::runtime_error("a live event has no \"t\": it takes effect at the next frame");
+    j["t"] = 0;
+    return parseLine(j);
+}
+
+bool InputScript::apply(eng::Input& input, const Event& e) {
+    if (e.kind == Event::Mouse) {
+        input.mouseMove(e.position);
+    } else if (e.kind == Event::Finger) {
+        if (e.phase == Event::Down) input.fingerDown(e.finger, e.position);
+        else if (e.phase == Event::Move) input.fingerMove(e.finger, e.position);
+        else input.fingerUp(e.finger, e.position);
+    } else if (e.phase == Event::Press) {
+        input.keyDown(e.key);
+        return true;
+    } else if (e.phase == Event::Down) {
+        input.keyDown(e.key);
+    } else {
+        input.keyUp(e.key);
+    }
+    return false;
+}
+
 InputScript InputScript::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": cannot read the input script");
@@ -104,19 +135,6 @@ void InputScript::feed(eng::Input& input, double now) {
     pendingKeyUps_.clear();
     while (next_ < events_.size() && events_[next_].t <= now + 1e-9) {
         const Event& e = events_[next_++];
-        if (e.kind == Event::Mouse) {
-            input.mouseMove(e.position);
-        } else if (e.kind == Event::Finger) {
-            if (e.phase == Event::Down) input.fingerDown(e.finger, e.position);
-            else if (e.phase == Event::Move) input.fingerMove(e.finger, e.position);
-            else input.fingerUp(e.finger, e.position);
-        } else if (e.phase == Event::Press) {
-            input.keyDown(e.key);
-            pendingKeyUps_.push_back(e.key);
-        } else if (e.phase == Event::Down) {
-            input.keyDown(e.key);
-        } else {
-            input.keyUp(e.key);
-        }
+        if (apply(input, e)) pendingKeyUps_.push_back(e.key);
     }
 }

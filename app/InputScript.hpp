@@ -27,6 +27,10 @@ public:
     // Throws std::runtime_error naming the source and the line of the first bad line.
     static InputScript parse(const std::string& text, const std::string& sourceName);
     static InputScript load(const std::string& path);
+    // One live event (--remote): a line of the same format without "t". Throws std::runtime_error.
+    static Event parseLive(const std::string& line);
+    // Puts one event into the input service; true for a key press, whose key goes up next frame.
+    static bool apply(eng::Input& input, const Event& e);
 
     // Pushes every event due by unscaled time `now` into the input service.
     void feed(eng::Input& input, double now);

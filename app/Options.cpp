@@ -27,6 +27,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--scene", o.scene, "Start in this scene of the level data instead of the first (e.g. Viewer)");
     app.add_flag("--capture", o.capture, "Switch on the capture keys for recording clips");
     app.add_flag("--autopilot", o.autopilot, "Let a player made of code play through the stick (a demo)");
+    app.add_flag("--remote", o.remote, "Live mode: input events (the input-script format without t) from standard input, state lines to standard output");
+    app.add_option("--remote-every", o.remoteEvery, "With --remote: frames between state lines")->check(CLI::PositiveNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -38,8 +40,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     std::sscanf(screen.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight);
-    if (o.headless && o.seconds <= 0 && !o.autopilot) {
-        std::fprintf(stderr, "getaway: --headless needs --seconds S (the game time to run), or --autopilot\n");
+    if (o.headless && o.seconds <= 0 && !o.autopilot && !o.remote) {
+        std::fprintf(stderr, "getaway: --headless needs --seconds S (the game time to run), --autopilot or --remote\n");
         exitCode = 2;
         return std::nullopt;
     }

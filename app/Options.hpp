@@ -18,6 +18,8 @@ struct Options {
     std::string scene;             // empty: the level data's first scene
     bool capture = false;          // switch on the capture tool (GameManager.isCapturing)
     bool autopilot = false;        // a player made of code plays (app/autopilot)
+    bool remote = false;           // live mode: events from standard input, state lines to standard output
+    int remoteEvery = 30;          // frames between state lines
 };
 
 // Parses the command line. Returns the options, or nothing after printing help (exitCode 0) or an
