@@ -225,20 +225,20 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
     return o;
 }
 
-GameObject* World::buildTree(const ObjectBlueprint& spec, GameObject* parent, BuildContext& b,
+GameObject* World::buildTree(const ObjectBlueprint& blueprint, GameObject* parent, BuildContext& b,
                              std::vector<GameObject*> scopes) {
-    objects_.push_back(std::make_unique<GameObject>(*this, spec.name));
+    objects_.push_back(std::make_unique<GameObject>(*this, blueprint.name));
     GameObject* o = objects_.back().get();
     o->slot_ = objects_.size() - 1;
-    o->setTag(spec.tag);
-    o->setLayer(spec.layer);
-    o->setActive(spec.active);   // not attached yet: flags only
-    o->transform().setLocalPosition(spec.position);
-    o->transform().setLocalRotation(spec.rotation);
-    o->transform().setLocalScale(spec.scale);
+    o->setTag(blueprint.tag);
+    o->setLayer(blueprint.layer);
+    o->setActive(blueprint.active);   // not attached yet: flags only
+    o->transform().setLocalPosition(blueprint.position);
+    o->transform().setLocalRotation(blueprint.rotation);
+    o->transform().setLocalScale(blueprint.scale);
     if (parent) o->setParent(parent, false);
-    if (spec.templateRoot) scopes.insert(scopes.begin(), o);
-    for (const auto& cs : spec.components) {
+    if (blueprint.templateRoot) scopes.insert(scopes.begin(), o);
+    for (const auto& cs : blueprint.components) {
         auto c = cs.type->make();
         Component* raw = c.get();
         c->setEnabled(cs.enabled);
@@ -248,7 +248,7 @@ GameObject* World::buildTree(const ObjectBlueprint& spec, GameObject* parent, Bu
         b.setScopes(scopes);
         for (const auto& f : cs.fields) f.apply(*raw, b);
     }
-    for (const auto& child : spec.children) buildTree(child, o, b, scopes);
+    for (const auto& child : blueprint.children) buildTree(child, o, b, scopes);
     return o;
 }
 
@@ -452,7 +452,7 @@ void World::loadSceneNow(const std::string& name) {
     time_.sceneTime = 0;
     BuildContext b(*this);
     std::vector<GameObject*> built;
-    for (const auto& spec : scene->roots) built.push_back(buildTree(spec, nullptr, b, {nullptr}));
+    for (const auto& blueprint : scene->roots) built.push_back(buildTree(blueprint, nullptr, b, {nullptr}));
     b.setRoots(built);
     b.resolveAll();
     for (std::size_t i = 0; i < built.size(); ++i)

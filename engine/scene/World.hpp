@@ -98,7 +98,7 @@ private:
     void attach(GameObject* o);                  // hooks begin for a built object tree
     // A copy of a template under `parent`, placed in world space when a position and rotation are given.
     GameObject* copyTemplate(const Template& t, GameObject* parent, const glm::vec3* position, const glm::quat* rotation);
-    GameObject* buildTree(const ObjectBlueprint& spec, GameObject* parent, BuildContext& b, std::vector<GameObject*> scopes);
+    GameObject* buildTree(const ObjectBlueprint& blueprint, GameObject* parent, BuildContext& b, std::vector<GameObject*> scopes);
     void registerComponent(Component* c);
     void unregisterComponent(Component* c);
     void activate(GameObject* o);                // create and enable components of a newly active tree

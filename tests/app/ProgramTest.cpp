@@ -48,6 +48,38 @@ TEST_F(Program, HeadlessRunWritesTheReport) {
     EXPECT_GT(report.at("realTime").get<double>(), 0.0);
 }
 
+// The same seed, level data and input script give the same game: two runs report the same down to
+// the last digit, but for the wall-clock time they took. The script walks the boss out into the
+// town, turns him, opens and closes the settings and pauses, so that every system has its say.
+TEST_F(Program, TheSameSeedAndScriptGiveTheSameReport) {
+    write("script.jsonl", R"({"t": 0.2, "finger": 0, "phase": "down", "x": 360, "y": 1000}
+{"t": 0.3, "finger": 0, "phase": "move", "x": 360, "y": 740}
+{"t": 5.0, "finger": 0, "phase": "move", "x": 560, "y": 900}
+{"t": 7.0, "finger": 0, "phase": "move", "x": 300, "y": 820}
+{"t": 9.0, "finger": 0, "phase": "up", "x": 300, "y": 820}
+{"t": 9.2, "finger": 0, "phase": "down", "x": 68, "y": 68}
+{"t": 9.3, "finger": 0, "phase": "up", "x": 68, "y": 68}
+{"t": 9.6, "finger": 0, "phase": "down", "x": 360, "y": 850}
+{"t": 9.7, "finger": 0, "phase": "up", "x": 360, "y": 850}
+{"t": 10.0, "key": "M"}
+{"t": 10.5, "key": "Escape"}
+{"t": 11.0, "key": "Escape"}
+)");
+    auto report = [&](const char* name) {
+        fs::remove_all(dir / "data");   // each run starts from no save, in the same place
+        EXPECT_EQ(run(std::string("--headless --seconds 12 --seed 11 --input-script script.jsonl --report ") + name), 0)
+            << read("err.txt");
+        auto r = nlohmann::json::parse(read(name));
+        EXPECT_GT(r.at("realTime").get<double>(), 0.0);
+        r.erase("realTime");
+        return r;
+    };
+    const auto first = report("first.json");
+    const auto second = report("second.json");
+    EXPECT_GT(first.at("boss").at("position").at(2).get<double>(), 0) << "the boss got out into the town";
+    EXPECT_EQ(first.dump(1), second.dump(1));
+}
+
 TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
     fs::copy(GETAWAY_SOURCE_DIR "/content", dir / "content", fs::copy_options::recursive);
     write("broken/project.json", read("content/project.json"));

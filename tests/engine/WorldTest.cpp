@@ -334,7 +334,7 @@ TEST_F(WorldScenes, ReloadKeepsPersistentObjectsAndRebuildsTheRest) {
     auto content = eng::Content::fromFiles({{"scenes/TestReload.json", R"({"objects": [
         {"name": "Keeper", "persistent": true, "components": [{"type": "TestHookProbe", "fields": {"value": 1}}]},
         {"name": "Thing", "components": [{"type": "TestHookProbe", "fields": {"value": 2}}],
-         "children": [{"name": "Part", "transform": {"position": [0, 1, 0]}}]}
+         "children": [{"name": "Handle", "transform": {"position": [0, 1, 0]}}]}
     ]})"}});
     eng::World w({1, content});
     w.loadSceneNow("TestReload");
@@ -347,7 +347,7 @@ TEST_F(WorldScenes, ReloadKeepsPersistentObjectsAndRebuildsTheRest) {
     w.frame(kFrame);
     probe(keeper)->value = 10;
     probe(oldThing)->value = 20;
-    oldThing->find("Part")->transform().setLocalPosition({5, 5, 5});
+    oldThing->find("Handle")->transform().setLocalPosition({5, 5, 5});
     take();
 
     w.reloadActiveScene();   // takes effect at the end of the frame
@@ -375,7 +375,7 @@ TEST_F(WorldScenes, ReloadKeepsPersistentObjectsAndRebuildsTheRest) {
     eng::GameObject* thing = w.findObject("Thing");
     ASSERT_NE(thing, nullptr);
     EXPECT_EQ(probe(thing)->value, 2);
-    EXPECT_EQ(thing->find("Part")->transform().localPosition(), glm::vec3(0, 1, 0));
+    EXPECT_EQ(thing->find("Handle")->transform().localPosition(), glm::vec3(0, 1, 0));
     w.frame(kFrame);
     EXPECT_EQ(of(take(), "Thing").front(), "Thing.start");
 }
