@@ -26,7 +26,8 @@ std::string resolveDataDir(const std::string& given) {
     return "getaway-crew-data";
 }
 
-std::unique_ptr<GameSession> GameSession::create(const Options& options, std::string& error) {
+std::unique_ptr<GameSession> GameSession::create(const Options& options, std::string& error, ExitCode* exitCode) {
+    if (exitCode) *exitCode = kExitBadInput;
     std::unique_ptr<GameSession> s(new GameSession());
     s->options_ = options;
     s->startClock_ = clockSeconds();
@@ -64,7 +65,10 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
     s->world_ = std::make_unique<eng::World>(config);
     s->world_->log().setEcho(true);
     s->world_->service<eng::Input>();   // first, so that input is in place before anything reads it
-    if (!s->world_->service<eng::Storage>().setDataDir(s->dataDir_, &error)) return nullptr;
+    if (!s->world_->service<eng::Storage>().setDataDir(s->dataDir_, &error)) {
+        if (exitCode) *exitCode = kExitRunFailure;
+        return nullptr;
+    }
     s->world_->service<eng::Analytics>().setSink(
         eng::Analytics::appendJsonLines(std::filesystem::path(s->dataDir_) / "analytics.jsonl", s->world_->log()));
     // The window replaces this with a game-controller rumble when it opens.

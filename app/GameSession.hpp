@@ -10,13 +10,21 @@
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
 
+// The program's exit codes.
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitRunFailure = 1,   // something the run needed failed: no display, a file that cannot be written
+    kExitBadInput = 2,     // bad arguments, level data or input script
+};
+
 // One run of the game, in either mode: the level data, the world with its services, the input
 // script. The window and the headless runner both step it one frame at a time.
 class GameSession {
 public:
     // Loads the level data and the input script and starts the first scene. On bad content or a bad
-    // script: null, with the message in `error`.
-    static std::unique_ptr<GameSession> create(const Options& options, std::string& error);
+    // script, or a data directory that cannot be made: null, with the message in `error` and, when
+    // `exitCode` is given, kExitBadInput or kExitRunFailure there.
+    static std::unique_ptr<GameSession> create(const Options& options, std::string& error, ExitCode* exitCode = nullptr);
 
     void frame(float dt);   // the autopilot's and due scripted input, then one frame of the world
     eng::World& world() { return *world_; }

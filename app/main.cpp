@@ -17,16 +17,17 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
 
     std::string error;
-    auto session = GameSession::create(*options, error);
+    ExitCode failure = kExitDone;
+    auto session = GameSession::create(*options, error, &failure);
     if (!session) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
-        return 2;
+        return failure;
     }
     if (options->headless) runHeadless(*session, options->seconds);
     else if (const int code = runWindow(*session); code != 0) return code;
     if (!options->reportFile.empty() && !writeReport(*session, options->reportFile, error)) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
-        return 1;
+        return kExitRunFailure;
     }
-    return 0;
+    return kExitDone;
 }

@@ -330,7 +330,7 @@ int runWindow(GameSession& session) {
     auto window = GameWindow::open(config, error);
     if (!window) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
-        return 1;
+        return kExitRunFailure;
     }
     eng::World& world = session.world();
     auto& input = world.service<eng::Input>();
@@ -339,7 +339,7 @@ int runWindow(GameSession& session) {
     using Clock = std::chrono::steady_clock;
     for (long frame = 1;; ++frame) {
         const auto start = Clock::now();
-        if (!window->handleEvents(input)) return 0;
+        if (!window->handleEvents(input)) return kExitDone;
         // Every frame advances the game by one frame time of the target rate, as headless runs do,
         // so that a window plays the same game frame for frame.
         const int fps = targetFrameRate(world);
@@ -353,12 +353,12 @@ int runWindow(GameSession& session) {
         if (last) {
             if (!window->savePng(options.screenshotFile, error)) {
                 std::fprintf(stderr, "getaway: %s\n", error.c_str());
-                return 1;
+                return kExitRunFailure;
             }
-            return 0;
+            return kExitDone;
         }
         if (shown) window->present();
-        if (options.seconds > 0 && world.time().unscaledTime >= options.seconds - 1e-9) return 0;
+        if (options.seconds > 0 && world.time().unscaledTime >= options.seconds - 1e-9) return kExitDone;
         if (!screenshot) std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
     }
 }

@@ -51,7 +51,8 @@ public:
     std::vector<eng::Ref<eng::GameObject>> hapticsToggles;
     float deltaTime = 0;   // smoothed frame time for the overlay
 
-    // Properties: the getter reads the field; the setter stores it, then acts.
+    // Properties. A setter is the change of play it names and does what that change means (panels,
+    // analytics, level counters, the save, the settings toggles); assigning the field does none of it.
     bool HasStarted() const { return hasStarted; }
     void HasStarted(bool value);
     bool IsEoL() const { return isEoL; }

@@ -19,9 +19,11 @@ namespace {
 // Runs the built getaway program in its own folder, as someone checking the game would.
 class Program : public ::testing::Test {
 protected:
-    int run(const std::string& args) {
-        const std::string cmd = "cd '" + dir.string() + "' && '" GETAWAY_BINARY "' " + args +
-                                " --data-dir data > out.txt 2> err.txt";
+    // In "data" unless `args` name a data directory; `env` goes before the program ("env -u DISPLAY").
+    int run(const std::string& args, const std::string& env = "") {
+        const std::string data = args.find("--data-dir") == std::string::npos ? " --data-dir data" : "";
+        const std::string cmd = "cd '" + dir.string() + "' && " + env + " '" GETAWAY_BINARY "' " + args + data +
+                                " > out.txt 2> err.txt";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -61,7 +63,6 @@ TEST_F(Program, TheSameSeedAndScriptGiveTheSameReport) {
 {"t": 9.3, "finger": 0, "phase": "up", "x": 68, "y": 68}
 {"t": 9.6, "finger": 0, "phase": "down", "x": 360, "y": 850}
 {"t": 9.7, "finger": 0, "phase": "up", "x": 360, "y": 850}
-{"t": 10.0, "key": "M"}
 {"t": 10.5, "key": "Escape"}
 {"t": 11.0, "key": "Escape"}
 )");
@@ -78,6 +79,26 @@ TEST_F(Program, TheSameSeedAndScriptGiveTheSameReport) {
     const auto second = report("second.json");
     EXPECT_GT(first.at("boss").at("position").at(2).get<double>(), 0) << "the boss got out into the town";
     EXPECT_EQ(first.dump(1), second.dump(1));
+}
+
+// What the run itself needs and cannot have is a failure of the run (1), not of the arguments (2).
+TEST_F(Program, RunFailuresExitWithOneAndSayWhy) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--headless --seconds 0.1 --report missing/folder/r.json", "missing/folder/r.json"},
+        {"--headless --seconds 0.1 --data-dir taken", "taken"},
+        // Playing needs a display; SDL is kept to X11 so that no other driver finds one.
+        {"--seconds 0.1 --data-dir data-x11", "cannot open a window"},
+    };
+    write("taken", "a file where the data directory should be");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 1);
+        EXPECT_NE(read("err.txt").find(c.says), std::string::npos) << read("err.txt");
+    }
 }
 
 TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
