@@ -51,8 +51,9 @@ TEST_F(Program, HeadlessRunWritesTheReport) {
 }
 
 // The same seed, level data and input script give the same game: two runs report the same down to
-// the last digit, but for the wall-clock time they took. The script walks the boss out into the
-// town, turns him, opens and closes the settings and pauses, so that every system has its say.
+// the last digit, but for the wall-clock time they took. The script walks the boss out of the
+// mansion (the van takes him in), drags on, opens and closes the settings and pauses, so that
+// every system has its say.
 TEST_F(Program, TheSameSeedAndScriptGiveTheSameReport) {
     write("script.jsonl", R"({"t": 0.2, "finger": 0, "phase": "down", "x": 360, "y": 1000}
 {"t": 0.3, "finger": 0, "phase": "move", "x": 360, "y": 740}
@@ -77,7 +78,8 @@ TEST_F(Program, TheSameSeedAndScriptGiveTheSameReport) {
     };
     const auto first = report("first.json");
     const auto second = report("second.json");
-    EXPECT_GT(first.at("boss").at("position").at(2).get<double>(), 0) << "the boss got out into the town";
+    EXPECT_FALSE(first.at("boss").at("inMansion").get<bool>()) << "the boss got out of the mansion";
+    EXPECT_FALSE(first.at("timeline").empty()) << "and something happened";
     EXPECT_EQ(first.dump(1), second.dump(1));
 }
 
