@@ -38,7 +38,9 @@ public:
 
     // A sink that appends one JSON object per line to a file, flushed at once:
     //     {"event":"level_started","level":1,"time":2.5}
-    // A file that cannot be opened is reported once on the log; the events are then dropped.
+    // The file is never opened through a link and must be a regular file. Events that cannot be
+    // written (no such file can be made, the disk is full) are dropped: the first loss is logged, and
+    // once more when writing works again.
     static Sink appendJsonLines(std::filesystem::path file, Log& log);
 
 private:

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "engine/core/RegularFile.hpp"
 
 namespace eng {
 
@@ -60,8 +62,9 @@ std::filesystem::path Storage::pathOf(std::string_view name) const { return dir_
 
 bool Storage::exists(std::string_view name) const {
     if (!hasDataDir()) return false;
+    // Whatever stands there counts, a link to nowhere too: it is read (and refused), never written over.
     std::error_code ec;
-    return std::filesystem::exists(pathOf(name), ec);
+    return std::filesystem::exists(std::filesystem::symlink_status(pathOf(name), ec));
 }
 
 std::optional<std::string> Storage::read(std::string_view name, std::string* error) const {
@@ -69,19 +72,10 @@ std::optional<std::string> Storage::read(std::string_view name, std::string* err
         setError(error, "no data directory");
         return std::nullopt;
     }
-    const auto path = pathOf(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setError(error, systemError("cannot open", path));
-        return std::nullopt;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        setError(error, "cannot read " + path.string());
-        return std::nullopt;
-    }
-    return std::move(s).str();
+    std::string why;
+    auto bytes = RegularFile::read(pathOf(name), kMaxFileBytes, why, RegularFile::Links::Refuse);
+    if (!bytes) setError(error, why);
+    return bytes;
 }
 
 bool Storage::write(std::string_view name, std::string_view bytes, std::string* error) {
@@ -90,9 +84,11 @@ bool Storage::write(std::string_view name, std::string_view bytes, std::string* 
         return false;
     }
     const auto path = pathOf(name);
-    auto temp = path;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of our own that nothing stands at: mkostemp creates it exclusively, so that a link or a
+    // file planted beside the save is never written through.
+    std::string tempName = path.string() + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    const std::filesystem::path temp = tempName;
     if (fd < 0) {
         setError(error, systemError("cannot create", temp));
         return false;
@@ -139,7 +135,8 @@ std::optional<std::string> Storage::moveAside(std::string_view name, std::string
     std::string target = base;
     std::error_code ec;
     // Two in the same second keep both.
-    for (int n = 2; std::filesystem::exists(pathOf(target), ec); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(pathOf(target), ec)); ++n)
+        target = base + "-" + std::to_string(n);
     std::filesystem::rename(pathOf(name), pathOf(target), ec);
     if (ec) {
         setError(error, "cannot move " + pathOf(name).string() + " aside: " + ec.message());

@@ -22,12 +22,17 @@ public:
     bool hasDataDir() const { return !dir_.empty(); }
     std::filesystem::path pathOf(std::string_view name) const;
 
-    bool exists(std::string_view name) const;
+    // The files here are small: anything larger is refused unread.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+    bool exists(std::string_view name) const;   // anything at all stands at the name, a link too
+    // Only a regular file, not through a link, of at most kMaxFileBytes.
     std::optional<std::string> read(std::string_view name, std::string* error = nullptr) const;
 
-    // Replaces the file as a whole or not at all: the bytes go to a temporary file beside it, are
-    // flushed to the disk, and the temporary file is renamed over the old one. A crash at any point
-    // leaves either the old file or the new one.
+    // Replaces the file as a whole or not at all: the bytes go to a new temporary file beside it
+    // ("<name>.tmp-" and six characters, made exclusively), are flushed to the disk, and the
+    // temporary file is renamed over the old one. A crash at any point leaves either the old file or
+    // the new one; a failure removes the temporary file.
     bool write(std::string_view name, std::string_view bytes, std::string* error = nullptr);
 
     bool remove(std::string_view name);   // false when there was nothing to remove or it failed

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "engine/services/Analytics.hpp"
 #include "tests/game/state/StateWorld.hpp"
 
@@ -35,4 +39,52 @@ TEST(Analytics, AFileThatCannotBeOpenedIsReportedOnce) {
     analytics.levelFailed();
     EXPECT_EQ(w.log().lines().size(), 1u);
     EXPECT_TRUE(w.log().contains("cannot append"));
+}
+
+TEST(Analytics, TheLogStaysARegularFileInsideTheFolder) {
+    state_test::TempDir dir;
+    const auto file = dir.path() / "analytics.jsonl";
+    const auto outside = dir.path() / "outside.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a link outside", [&] { std::filesystem::create_symlink(outside, file); }},
+        {"a FIFO", [&] { ::mkfifo(file.c_str(), 0600); }},   // opened for writing, it would block or fill a pipe
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state_test::writeBytes(outside, "outside");
+        c.plant();
+        eng::World w;
+        auto& analytics = w.service<eng::Analytics>();
+        analytics.setSink(eng::Analytics::appendJsonLines(file, w.log()));
+        analytics.levelFailed();
+        analytics.levelFailed();
+        EXPECT_EQ(state_test::readBytes(outside), "outside");
+        EXPECT_EQ(w.log().lines().size(), 1u);
+        std::filesystem::remove(file);
+    }
+}
+
+TEST(Analytics, EventsLostToAFullDiskAreLoggedOnceAndTheRecoveryOnce) {
+    state_test::TempDir dir;
+    const auto file = dir.path() / "analytics.jsonl";
+    eng::World w;
+    auto& analytics = w.service<eng::Analytics>();
+    analytics.setSink(eng::Analytics::appendJsonLines(file, w.log()));
+    analytics.levelStarted(1);
+    {
+        state_test::FullDisk full(40);
+        for (int i = 0; i < 5; ++i) analytics.levelFailed();
+    }
+    EXPECT_EQ(w.log().lines().size(), 1u);
+    EXPECT_TRUE(w.log().contains("events lost"));
+    analytics.levelCompleted();
+    EXPECT_EQ(w.log().lines().size(), 2u);
+    EXPECT_TRUE(w.log().contains("works again"));
+    EXPECT_EQ(state_test::readBytes(file),
+              "{\"event\":\"level_started\",\"level\":1,\"time\":0.0}\n"
+              "{\"event\":\"level_completed\",\"time\":0.0}\n");
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "engine/services/Storage.hpp"
 #include "tests/game/state/StateWorld.hpp"
 
@@ -15,12 +19,52 @@ TEST(Storage, ReplacesAFileWholeAndLeavesNothingElse) {
     EXPECT_EQ(storage.read("a.save"), "second");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(storage.dataDir()), {}), 1);
 
-    // A write that cannot finish leaves the old file as it was.
-    std::filesystem::create_directory(storage.pathOf("a.save.tmp"));
+    // A write that cannot finish leaves the old file as it was, and no temporary file.
     std::string error;
-    EXPECT_FALSE(storage.write("a.save", "third", &error));
-    EXPECT_NE(error.find("a.save.tmp"), std::string::npos) << error;
+    {
+        state_test::FullDisk full(8);
+        EXPECT_FALSE(storage.write("a.save", "third and too long for the disk", &error));
+    }
+    EXPECT_NE(error.find("a.save.tmp-"), std::string::npos) << error;
     EXPECT_EQ(storage.read("a.save"), "second");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(storage.dataDir()), {}), 1);
+}
+
+TEST(Storage, NeverReadsOrWritesThroughWhatIsPlantedInTheFolder) {
+    TempDir dir;
+    const auto outside = dir.path() / "outside.txt";
+    eng::World w;
+    auto& storage = w.service<eng::Storage>();
+    ASSERT_TRUE(storage.setDataDir(dir.path() / "data"));
+    const auto at = storage.pathOf("a.save");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ::mkfifo(at.c_str(), 0600); }, "not a regular file"},   // reading it would block
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", at); }, "symbolic link"},
+        {"a link outside", [&] { std::filesystem::create_symlink(outside, at); }, "symbolic link"},
+        {"a folder", [&] { std::filesystem::create_directory(at); }, "not a regular file"},
+        {"a file over 1 MiB", [&] { state_test::writeBytes(at, std::string((1 << 20) + 1, 'x')); }, "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state_test::writeBytes(outside, "outside");
+        c.plant();
+        std::string error;
+        EXPECT_TRUE(storage.exists("a.save"));
+        EXPECT_FALSE(storage.read("a.save", &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        std::filesystem::remove_all(at);
+    }
+    // A link where the temporary file used to go: written through, it would let a save land outside.
+    std::filesystem::create_symlink(outside, storage.pathOf("a.save.tmp"));
+    ASSERT_TRUE(storage.write("a.save", "progress"));
+    EXPECT_EQ(state_test::readBytes(outside), "outside");
+    EXPECT_FALSE(std::filesystem::is_symlink(at));
+    EXPECT_EQ(storage.read("a.save"), "progress");
 }
 
 TEST(Storage, MovesAFileAsideUnderANameThatSaysWhy) {

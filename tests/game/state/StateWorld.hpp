@@ -1,6 +1,7 @@
 #pragma once
 // A small world with the persistent GameManager and SaveManager of the first scene, a data directory
 // of its own and the analytics events collected, for the tests of game/state.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
@@ -41,6 +43,29 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// While it lives, no file of this process grows past `bytes`: a write past it fails as on a full
+// disk (even for root, whom no folder's permissions stop).
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes = 64) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldSignal_)(int) = SIG_DFL;
 };
 
 inline std::string readBytes(const std::filesystem::path& p) {
