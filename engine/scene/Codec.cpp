@@ -1,6 +1,9 @@
 #include "engine/scene/Codec.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace eng {
 
@@ -20,8 +23,44 @@ bool readFloats(const json& j, ParseContext& c, float* out, std::size_t n, const
             c.error(std::string("expected ") + wanted + ", element " + std::to_string(i) + " is " + jsonTypeName(j[i]));
             return false;
         }
-        out[i] = j[i].get<float>();
+        const double v = j[i].get<double>();
+        if (!(std::fabs(v) <= kWorldBound)) {
+            c.error(std::string("expected ") + wanted + ", element " + std::to_string(i) +
+                    " is beyond the world's bounds (-100000 to 100000)");
+            return false;
+        }
+        out[i] = float(v);
     }
+    return true;
+}
+
+bool readInt(const json& j, ParseContext& c, int& out) {
+    if (!j.is_number_integer()) {
+        typeError<int>(c, "an integer", j);
+        return false;
+    }
+    // An unsigned value past the signed range must not wrap into a negative one.
+    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= std::uint64_t(INT32_MAX)
+                                             : j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX;
+    if (!fits) {
+        c.error("integer out of range (-2147483648 to 2147483647)");
+        return false;
+    }
+    out = int(j.get<std::int64_t>());
+    return true;
+}
+
+bool readFloat(const json& j, ParseContext& c, float& out) {
+    if (!j.is_number()) {
+        typeError<float>(c, "a number", j);
+        return false;
+    }
+    const double v = j.get<double>();
+    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) {
+        c.error("number out of range (a float's largest is about 3.4e38)");
+        return false;
+    }
+    out = float(v);
     return true;
 }
 
@@ -57,6 +96,13 @@ bool readRefPath(const json& j, ParseContext& c, std::string& path, bool& isNull
     }
     path = j["ref"].get<std::string>();
     return true;
+}
+
+bool passes(reflect::FieldCheck check, const json& j, ParseContext& c) {
+    if (!check) return true;
+    const std::string why = check(j);
+    if (!why.empty()) c.error(why);
+    return why.empty();
 }
 
 std::string unknownKeyMessage(const std::string& key, const std::vector<std::string>& known) {
@@ -98,8 +144,8 @@ bool readArg(const json& call, const OpInfo& op, ParseContext& c, SceneEvent::Ca
     out.arg.kind = op.arg;
     bool ok = false;
     switch (op.arg) {
-    case ArgKind::Int: ok = a.is_number_integer(); if (ok) out.arg.i = a.get<int>(); break;
-    case ArgKind::Float: ok = a.is_number(); if (ok) out.arg.f = a.get<float>(); break;
+    case ArgKind::Int: return readInt(a, c, out.arg.i);
+    case ArgKind::Float: return readFloat(a, c, out.arg.f);
     case ArgKind::Bool: ok = a.is_boolean(); if (ok) out.arg.b = a.get<bool>(); break;
     case ArgKind::Text: ok = a.is_string(); if (ok) out.arg.text = a.get<std::string>(); break;
     case ArgKind::Object: {
@@ -125,6 +171,7 @@ const TypeInfo* findOpType(const ObjectBlueprint& target, const json& call, cons
     const std::string wanted = call.contains("component") && call["component"].is_string()
                                    ? call["component"].get<std::string>() : "";
     for (const auto& cs : target.components) {
+        if (!cs.type) continue;   // an unknown type is reported where it is listed
         if (!wanted.empty() && cs.type->name != wanted) continue;
         if (cs.type->op(opName)) return cs.type;
     }

@@ -47,6 +47,11 @@ template <class T> Store<T> typeError(ParseContext& c, const char* wanted, const
     return {};
 }
 
+// A whole number that fits an int; false after reporting why.
+bool readInt(const json& j, ParseContext& c, int& out);
+// A number that a float holds as a finite value; false after reporting why.
+bool readFloat(const json& j, ParseContext& c, float& out);
+
 template <> struct Codec<bool> {
     static Store<bool> parse(const json& j, ParseContext& c) {
         if (!j.is_boolean()) return typeError<bool>(c, "a bool", j);
@@ -57,20 +62,16 @@ template <> struct Codec<bool> {
 
 template <> struct Codec<int> {
     static Store<int> parse(const json& j, ParseContext& c) {
-        if (!j.is_number_integer()) return typeError<int>(c, "an integer", j);
-        const auto v = j.get<long long>();
-        if (v < INT32_MIN || v > INT32_MAX) {
-            c.error("integer out of range");
-            return {};
-        }
-        return [v](int& f, BuildContext&) { f = int(v); };
+        int v = 0;
+        if (!readInt(j, c, v)) return {};
+        return [v](int& f, BuildContext&) { f = v; };
     }
 };
 
 template <> struct Codec<float> {
     static Store<float> parse(const json& j, ParseContext& c) {
-        if (!j.is_number()) return typeError<float>(c, "a number", j);
-        const float v = j.get<float>();
+        float v = 0;
+        if (!readFloat(j, c, v)) return {};
         return [v](float& f, BuildContext&) { f = v; };
     }
 };
@@ -83,6 +84,11 @@ template <> struct Codec<std::string> {
     }
 };
 
+// Places and sizes stay inside the world's bounds: kWorldBound metres from the origin on each axis.
+// Beyond them the navigation mesh's grid and the physics lose their precision.
+inline constexpr float kWorldBound = 100000;
+
+// n numbers in a list, each finite and within kWorldBound; false after reporting why.
 bool readFloats(const json& j, ParseContext& c, float* out, std::size_t n, const char* wanted);
 
 template <> struct Codec<glm::vec2> {
@@ -163,8 +169,8 @@ template <class T> struct Codec<Ref<T>> {
         }
         if constexpr (std::is_base_of_v<Component, T>) {
             bool found = false;
-            for (const auto& cs : target->components)
-                found = found || dynamic_cast<const T*>(&cs.type->prototype()) != nullptr;
+            for (const auto& cs : target->components)   // an unknown type is reported where it is listed
+                found = found || (cs.type && dynamic_cast<const T*>(&cs.type->prototype()) != nullptr);
             if (!found) {
                 c.error("\"" + path + "\" has no component of the type this field needs");
                 return {};
@@ -192,6 +198,9 @@ template <> struct Codec<SceneEvent> {
     static Store<SceneEvent> parse(const json& j, ParseContext& c);
 };
 
+// Runs a field's own check, if it has one, on a value of the right type; false after reporting why.
+bool passes(reflect::FieldCheck check, const json& j, ParseContext& c);
+
 template <class R> struct RecordField {
     std::string name;
     std::function<std::function<void(R&, BuildContext&)>(const json&, ParseContext&)> parse;
@@ -199,9 +208,9 @@ template <class R> struct RecordField {
 
 template <class R, class M> RecordField<R> recordField(const reflect::MemberField<R, M>& f) {
     auto member = f.member;
-    return {f.name, [member](const json& j, ParseContext& c) -> Store<R> {
+    return {f.name, [member, check = f.check](const json& j, ParseContext& c) -> Store<R> {
                 auto store = Codec<M>::parse(j, c);
-                if (!store) return {};
+                if (!store || !passes(check, j, c)) return {};
                 return [member, store](R& r, BuildContext& b) { store(r.*member, b); };
             }};
 }
@@ -262,9 +271,9 @@ template <class R, class A> struct OpTraits<R(A)> {
 template <class T, class C, class M> void addMember(TypeInfo& t, const reflect::MemberField<C, M>& f) {
     static_assert(std::is_base_of_v<C, T>, "a field of another class");
     auto member = f.member;
-    t.fields.push_back({f.name, [member](const json& j, ParseContext& c) -> Applier {
+    t.fields.push_back({f.name, [member, check = f.check](const json& j, ParseContext& c) -> Applier {
                             auto store = Codec<M>::parse(j, c);
-                            if (!store) return {};
+                            if (!store || !passes(check, j, c)) return {};
                             return [member, store](Component& comp, BuildContext& b) {
                                 store(static_cast<T&>(comp).*member, b);
                             };

@@ -23,6 +23,28 @@ std::string baseName(const std::string& file) {
     return dot == std::string::npos ? b : b.substr(0, dot);
 }
 
+// The reader's own tree builder, remembering where the first fault was found.
+struct PlacedDomParser : nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+    explicit PlacedDomParser(nlohmann::json& root) : json_sax_dom_parser(root, true) {}
+    template <class Exception> bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        faultByte = position;
+        return json_sax_dom_parser::parse_error(position, token, e);
+    }
+    std::size_t faultByte = 0;
+};
+
+std::size_t objectCount(const ObjectBlueprint& o) {
+    std::size_t n = 1;
+    for (const auto& c : o.children) n += objectCount(c);
+    return n;
+}
+
+int treeHeight(const ObjectBlueprint& o) {
+    int h = 0;
+    for (const auto& c : o.children) h = std::max(h, treeHeight(c));
+    return h + 1;
+}
+
 const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "persistent", "transform",
                                            "components", "children", "template", "overrides"};
 
@@ -41,13 +63,16 @@ bool ContentLoader::parseFile(const std::string& name, json& out) {
     const auto text = store_.read(name);
     setFile(store_.describe(name));
     if (!text) {
-        error("cannot read the file");
+        error("cannot read the file (missing, not a regular file, or over 4 MiB)");
         return false;
     }
+    // Through the reader's events, so that every fault it finds (a number beyond a double's range as
+    // well as a syntax error) comes with its place in the file.
+    PlacedDomParser sax(out);
     try {
-        out = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        problems().push_back({file(), "", lineOfByte(*text, e.byte), std::string("malformed JSON: ") + e.what()});
+        json::sax_parse(*text, &sax);
+    } catch (const json::exception& e) {
+        problems().push_back({file(), "", lineOfByte(*text, sax.faultByte), std::string("malformed JSON: ") + e.what()});
         return false;
     }
     return true;
@@ -180,6 +205,7 @@ void ContentLoader::loadTemplate(const std::string& name) {
     std::vector<std::string> path;
     swapPath(path);
     json j;
+    state_ = {};
     bool read = false;
     if (const auto e = expanded_.find(name); e != expanded_.end()) {
         // Faults found now lie in what the expander made of the file: say so, with the JSON path.
@@ -190,18 +216,21 @@ void ContentLoader::loadTemplate(const std::string& name) {
         read = parseFile(templateFiles_.at(name), j);
     }
     if (read) {
+        // Before the first pass: a template placed in this one restores our file name when it is done.
+        state_.file = file();
         if (!j.is_object()) {
             error("expected a template: one object");
         } else {
             readStructure(j, t.root, true);
             t.root.templateRoot = true;
             if (t.root.name.empty()) t.root.name = name;
-            state_.file = file();
             state_.roots = nullptr;
             readFields(j, t.root, {});
         }
     }
     if (t.root.name.empty()) t.root.name = name;   // read once, even when faulty
+    t.objects = objectCount(t.root);
+    t.height = treeHeight(t.root);
     swapPath(path);
     state_ = saved;
     setFile(state_.file);
@@ -226,6 +255,10 @@ void ContentLoader::loadScene(const std::string& fileName) {
         }
     Segment s(*this, "objects");
     const json& objs = j["objects"];
+    if (objs.size() > kMaxObjects) {
+        countObjects(objs.size());
+        return;
+    }
     scene.roots.resize(objs.size());
     for (std::size_t i = 0; i < objs.size(); ++i) {
         Segment e(*this, std::to_string(i));
@@ -257,8 +290,10 @@ void ContentLoader::readTransform(const json& j, ObjectBlueprint& out) {
 }
 
 // First pass over an object: its place, flags and component types; placed templates are copied in.
-void ContentLoader::readStructure(const json& j, ObjectBlueprint& out, bool isRoot) {
+void ContentLoader::readStructure(const json& j, ObjectBlueprint& out, bool isRoot, int depth) {
     if (!j.is_object()) return error("expected an object, found " + jsonTypeName(j));
+    if (depth > kMaxDepth) return error("objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (!countObjects(1)) return;
     for (const auto& [key, value] : j.items())
         if (!kObjectKeys.count(key)) {
             Segment s(*this, key);
@@ -272,6 +307,11 @@ void ContentLoader::readStructure(const json& j, ObjectBlueprint& out, bool isRo
             error(j["template"].is_string() ? reason : "expected a template name");
             return;
         }
+        if (depth - 1 + t->height > kMaxDepth) {
+            error("template \"" + t->name + "\" placed here nests objects deeper than " + std::to_string(kMaxDepth) + " levels");
+            return;
+        }
+        if (!countObjects(t->objects - 1)) return;
         out = t->root;   // a copy: overrides below change this placement only
         out.templateRoot = true;
     } else if (j.contains("overrides")) {
@@ -350,13 +390,26 @@ void ContentLoader::readStructure(const json& j, ObjectBlueprint& out, bool isRo
         Segment s(*this, "children");
         const json& kids = j["children"];
         if (!kids.is_array()) return error("expected a list of objects");
+        if (state_.objects + kids.size() > kMaxObjects) {
+            countObjects(kids.size());   // reports the limit before anything is made for them
+            return;
+        }
         const std::size_t first = out.children.size();   // a placed template keeps its own children first
         out.children.resize(first + kids.size());
         for (std::size_t i = 0; i < kids.size(); ++i) {
             Segment e(*this, std::to_string(i));
-            readStructure(kids[i], out.children[first + i], false);
+            readStructure(kids[i], out.children[first + i], false, depth + 1);
         }
     }
+}
+
+bool ContentLoader::countObjects(std::size_t n) {
+    if (state_.tooMany) return false;
+    state_.objects += n;
+    if (state_.objects <= kMaxObjects) return true;
+    state_.tooMany = true;
+    error("more than " + std::to_string(kMaxObjects) + " objects in one file (a placed template counts with all of its objects)");
+    return false;
 }
 
 // Second pass: field values and references, now that every object of the file is known.

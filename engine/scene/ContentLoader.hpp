@@ -26,8 +26,14 @@ public:
 
 private:
     using json = nlohmann::json;
+    // Limits that keep hostile level data from exhausting the stack or the memory.
+    static constexpr int kMaxDepth = 256;               // levels of nested objects, placed templates included
+    static constexpr std::size_t kMaxObjects = 100000;  // objects in one file, placed templates included
+
     struct FileState {
         std::string file;
+        std::size_t objects = 0;   // read so far in this file
+        bool tooMany = false;      // the limit has been reported
         std::vector<const ObjectBlueprint*> scopes;   // nearest template root first; null: the file's roots
         const std::vector<ObjectBlueprint>* roots = nullptr;
     };
@@ -38,7 +44,8 @@ private:
     void loadTemplate(const std::string& name);
     void expandFolders();
     void loadScene(const std::string& name);
-    void readStructure(const json& j, ObjectBlueprint& out, bool isRoot);
+    void readStructure(const json& j, ObjectBlueprint& out, bool isRoot, int depth = 1);
+    bool countObjects(std::size_t n);   // false once the file holds too many objects (reported once)
     // fileLevel: the index in `scopes` of the file being read (its references are paths of that file).
     void readFields(const json& j, ObjectBlueprint& node, std::vector<const ObjectBlueprint*> scopes, int fileLevel = 0);
     void readComponentFields(const json& fields, ComponentBlueprint& cs, bool replace);

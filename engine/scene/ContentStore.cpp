@@ -1,14 +1,15 @@
 #include "engine/scene/ContentStore.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-
+#include "engine/core/RegularFile.hpp"
 #include "engine/scene/BuiltinContent.hpp"
 
 namespace eng {
 
 namespace {
+
+// A level's files are tens of kilobytes; a file far larger is no level data.
+constexpr std::size_t kMaxContentFileBytes = 4 << 20;
 
 bool inFolder(const std::string& name, const std::string& folder) {
     return name.size() > folder.size() + 1 && name.compare(0, folder.size(), folder) == 0 &&
@@ -36,11 +37,8 @@ class FolderStore : public ContentStore {
 public:
     explicit FolderStore(std::filesystem::path root) : root_(std::move(root)) {}
     std::optional<std::string> read(const std::string& name) const override {
-        std::ifstream in(root_ / name, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        std::string error;
+        return RegularFile::read(root_ / name, kMaxContentFileBytes, error);
     }
     std::vector<std::string> list(const std::string& folder) const override {
         std::vector<std::string> out;

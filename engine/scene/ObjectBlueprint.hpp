@@ -45,6 +45,8 @@ class Template {
 public:
     std::string name;
     ObjectBlueprint root;
+    std::size_t objects = 0;   // in the whole tree, the root included
+    int height = 0;            // levels of the tree; 1 for a lone root
 };
 
 // A scene: the root objects of a file in content/scenes/.

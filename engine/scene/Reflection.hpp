@@ -73,15 +73,23 @@ private:
 
 namespace reflect {
 
+// A field's own rule beyond its type: the reason a JSON value of the right type is still refused,
+// or "" when it is taken.
+using FieldCheck = std::string (*)(const nlohmann::json&);
+
 template <class C, class M> struct MemberField {
     const char* name;
     M C::*member;
+    FieldCheck check = nullptr;
 };
 template <class C, class F> struct MemberOp {
     const char* name;
     F C::*fn;
 };
 template <class C, class M> constexpr MemberField<C, M> field(const char* name, M C::*member) { return {name, member}; }
+template <class C, class M> constexpr MemberField<C, M> field(const char* name, M C::*member, FieldCheck check) {
+    return {name, member, check};
+}
 template <class C, class F> constexpr MemberOp<C, F> op(const char* name, F C::*fn) { return {name, fn}; }
 
 } // namespace reflect

@@ -193,6 +193,89 @@ TEST(Content, EachKindOfFaultNamesTheFileThePlaceAndTheReason) {
     }
 }
 
+// Level data from --content is outside input: whatever it holds is a fault with its place, never a
+// crash, a stack overflow or minutes of work.
+TEST(Content, HostileLevelDataIsAFaultWithItsPlace) {
+    struct Case {
+        const char* what;
+        Files files;
+        std::string file, path;
+        std::string reason;
+    };
+    const std::string scene = "scenes/TestBad.json";
+    const std::string fields = "/objects/0/components/0/fields";
+    auto withFields = [&](const std::string& f, const std::string& b = R"({"name": "B"})") {
+        return Files{{scene, R"({"objects": [{"name": "A", "components": [{"type": "TestAllKinds", "fields": )" + f +
+                                 R"(}]}, )" + b + "]}"}};
+    };
+    auto nested = [](int levels) {
+        std::string s;
+        for (int i = 0; i < levels; ++i) s += R"({"name": "N", "children": [)";
+        s += R"({"name": "Leaf"})";
+        for (int i = 0; i < levels; ++i) s += "]}";
+        return s;
+    };
+    auto many = [](int n, const std::string& one) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += (i ? ", " : "") + one;
+        return s;
+    };
+    const std::string bigTemplate = R"({"name": "Big", "children": [)" + many(1000, R"({"name": "c"})") + "]}";
+    const std::vector<Case> cases = {
+        // Numbers and integers beyond what the fields hold.
+        {"number beyond a double", withFields(R"({"speed": 1e999})"), scene, "", "number overflow"},
+        {"number beyond a float", withFields(R"({"speed": 1e39})"), scene, fields + "/speed", "number out of range"},
+        {"integer beyond 64 bits signed", withFields(R"({"count": 18446744073709551615})"), scene, fields + "/count",
+         "integer out of range"},
+        {"operation argument beyond an int", withFields(R"({"onDone": [{"ref": "A", "call": "SetCount", "arg": 4294967296}]})"),
+         scene, fields + "/onDone/0/arg", "integer out of range"},
+        {"place beyond the world", {{scene, R"({"objects": [{"name": "A", "transform": {"position": [0, 0, 1e6]}}]})"}},
+         scene, "/objects/0/transform/position", "beyond the world's bounds"},
+        {"size beyond the world", withFields(R"({"offset": [1e12, 1, 1]})"), scene, fields + "/offset",
+         "beyond the world's bounds"},
+        // A component of no known type, that a reference or an event of another object points at.
+        {"reference to a component of an unknown type", withFields(R"({"peer": {"ref": "B"}})",
+                                                                   R"({"name": "B", "components": [{"type": "TestNoSuchKind"}]})"),
+         scene, "/objects/1/components/0/type", "unknown component"},
+        {"reference to a component without a type", withFields(R"({"peer": {"ref": "B"}})",
+                                                               R"({"name": "B", "components": [{"fields": {}}]})"),
+         scene, "/objects/1/components/0", "expected a component"},
+        {"event at a component of an unknown type", withFields(R"({"onDone": [{"ref": "B", "call": "SetCount", "arg": 1}]})",
+                                                               R"({"name": "B", "components": [{"type": "TestNoSuchKind"}]})"),
+         scene, "/objects/1/components/0/type", "unknown component"},
+        // Sizes that would overflow the stack or take minutes and gigabytes.
+        {"nesting too deep", {{scene, R"({"objects": [)" + nested(10000) + "]}"}}, scene,
+         "/objects/0" + [] { std::string p; for (int i = 0; i < 256; ++i) p += "/children/0"; return p; }(),
+         "nested deeper than 256 levels"},
+        {"too many children", {{scene, R"({"objects": [{"name": "A", "children": [)" + many(100001, R"({"name": "c"})") + "]}]}"}},
+         scene, "/objects/0/children", "more than 100000 objects"},
+        {"too many objects through templates",
+         {{"templates/TestBig.json", bigTemplate}, {scene, R"({"objects": [)" + many(101, R"({"template": "TestBig"})") + "]}"}},
+         scene, "/objects/99/template", "more than 100000 objects"},
+        // A fault in a template that places another template is named in its own file.
+        {"fault after a nested placement",
+         {{"templates/TestA.json", R"({"name": "A", "children": [{"template": "TestB"}, {"name": "C", "tag": "Nope"}]})"},
+          {"templates/TestB.json", R"({"name": "B"})"}},
+         "templates/TestA.json", "/children/1/tag", "unknown tag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            eng::Content::fromFiles(c.files);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const eng::ContentError& e) {
+            ASSERT_FALSE(e.problems().empty());
+            const eng::ContentProblem& p = e.problems().front();
+            EXPECT_EQ(p.file, c.file);
+            EXPECT_EQ(p.path, c.path);
+            EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
+            if (c.path.empty()) {
+                EXPECT_GT(p.line, 0) << "a fault of the JSON reader names its line";
+            }
+        }
+    }
+}
+
 TEST(Content, ReportsEveryFaultOfAFileAtOnce) {
     try {
         eng::Content::fromFiles({{"scenes/TestBad.json", R"({"objects": [
