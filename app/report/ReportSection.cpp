@@ -30,7 +30,10 @@ bool writeReport(GameSession& session, const std::string& path, std::string& err
         error = "cannot write the report " + path;
         return false;
     }
-    out << buildReport(session).dump(2) << "\n";
+    // Text from outside is made valid where it is read; should any still slip through, the report
+    // shows it replaced rather than failing.
+    out << buildReport(session).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out.close();   // a full disk shows only when the last bytes go out
     if (!out) {
         error = "cannot write the report " + path;
         return false;

@@ -1,4 +1,6 @@
-// "save": where the save file is, whether it has been loaded, and the record as loaded or last saved.
+// "save": where the save file is, whether it has been loaded, how saving goes (writable: the last
+// write worked; lastError: why the last one that failed did; movedAside: the unreadable file kept
+// aside, "" for none), and the record as loaded or last saved.
 #include "app/report/ReportSection.hpp"
 #include "game/state/SaveManager.hpp"
 
@@ -9,6 +11,9 @@ static nlohmann::json saveSection(GameSession&) {
     return {
         {"path", sm->filePath().string()},
         {"hasLoaded", sm->hasLoaded},
+        {"writable", sm->writable()},
+        {"lastError", sm->lastError()},
+        {"movedAside", sm->movedAside()},
         {"saveName", sm->activeSave.saveName},
         {"playerSaveData",
          {

@@ -69,6 +69,8 @@ void OnScreenStickCustom::Reset() {
 }
 
 void OnScreenStickCustom::sendValueToControl(glm::vec2 value) {
+    // A value that is not a number would carry over into the boss's and the camera's positions for good.
+    if (!std::isfinite(value.x) || !std::isfinite(value.y)) value = {0, 0};
     world().service<eng::Input>().publish(stickControlPath, value);
 }
 

@@ -22,7 +22,7 @@ void MainCanvasGroupLevel::colourIndicators() {
         if (!levelIndicator[i]) continue;
         auto* label = levelIndicator[i]->getComponentInChildren<eng::Text>();
         if (!label) continue;
-        const int number = int(i) + gm.groupLevel;
+        const long long number = (long long)i + gm.groupLevel;   // wide: any int plus the row's place fits
         label->text = std::to_string(number);
         // Each indicator's look follows the number its label shows.
         auto* image = levelIndicator[i]->getComponent<eng::Image>();

@@ -60,6 +60,43 @@ std::optional<int> parseInt(std::string_view s) {
     return v;
 }
 
+// Length of the UTF-8 character at the start of s, or 0 when it is not one (overlong forms,
+// surrogates and values past U+10FFFF are not).
+std::size_t utf8Length(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return n;
+}
+
+std::string validUtf8(std::string_view s) {
+    std::string out;
+    while (!s.empty()) {
+        const std::size_t n = utf8Length(s);
+        if (n == 0) out += "\xEF\xBF\xBD";   // U+FFFD
+        else out.append(s.substr(0, n));
+        s.remove_prefix(n ? n : 1);
+    }
+    return out;
+}
+
 bool sameFloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 } // namespace
@@ -199,7 +236,7 @@ std::optional<SaveData> SaveData::fromXml(std::string_view bytes, std::string& e
         if (child.type() != pugi::node_element) continue;
         const std::string_view name = child.name();
         if (name == "saveName") {
-            out.saveName = child.child_value();
+            out.saveName = validUtf8(child.child_value());
         } else if (name == "playerSaveData") {
             out.playerSaveData = {};
             for (auto e : child.children()) {
@@ -211,4 +248,19 @@ std::optional<SaveData> SaveData::fromXml(std::string_view bytes, std::string& e
         }
     }
     return out;
+}
+
+std::string SaveData::nameProblem(const std::string& name) {
+    if (name.empty()) return "it is empty";
+    if (name.size() > 64) return "it is longer than 64 characters";
+    if (name[0] == '.' || name[0] == '-') return "it begins with '" + name.substr(0, 1) + "'";
+    for (unsigned char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
+            return "only letters, digits, '.', '_' and '-' may name a file";
+    return "";
+}
+
+std::string SaveData::checkName(const nlohmann::json& name) {
+    const std::string why = nameProblem(name.get<std::string>());
+    return why.empty() ? "" : "the save's name must name a file in the data directory: " + why;
 }

@@ -1,5 +1,8 @@
 #include "game/state/SaveManager.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/scene/World.hpp"
 #include "engine/services/Storage.hpp"
 #include "game/state/GameManager.hpp"
@@ -8,13 +11,25 @@ SaveManager* SaveManager::instance = nullptr;
 
 namespace {
 
-// A name read from a file decides where later saves go: it must stay a plain file name inside the
-// data directory.
-bool isPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
-    return true;
+// Counters the game can count on from there: the level counters grow by at most five a win, so a
+// million leaves room for any run, and the level's place in its group of five is 1 to 5.
+constexpr int kMaxCount = 1000000;
+
+// A name from the file, as a log line can show it: control characters escaped, and long ones cut.
+std::string shown(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name.substr(0, 64)) {
+        if (c < 0x20 || c == 0x7f) {
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    if (name.size() > 64) out += "...";
+    return out;
 }
 
 } // namespace
@@ -54,10 +69,20 @@ void SaveManager::Save() {
     if (!(gm && gm->saveDisabled) && !fileBlocked_) {
         copyFromGameManager();
         std::string error;
-        if (!world().service<eng::Storage>().write(fileName(), activeSave.toXml(), &error))
-            world().log().write("Save: " + error);
+        noteWrite(world().service<eng::Storage>().write(fileName(), activeSave.toXml(), &error), error);
     }
     if (!hasLoaded) Load();
+}
+
+void SaveManager::noteWrite(bool ok, const std::string& error) {
+    // Saves come with every change of progress: one line when saving stops working, one when it works again.
+    if (!ok) {
+        lastError_ = error;
+        if (std::exchange(writable_, false))
+            world().log().write("Save: " + error + "; the progress stays in memory and each later save tries again");
+    } else if (!std::exchange(writable_, true)) {
+        world().log().write("Save: writing " + filePath().string() + " works again");
+    }
 }
 
 void SaveManager::Load() {
@@ -93,18 +118,24 @@ bool SaveManager::readFile() {
     if (!read) {
         std::string why;
         if (auto aside = storage.moveAside(fileName(), "unreadable", &why)) {
+            movedAside_ = *aside;
             log.write("Save: " + filePath().string() + " is unreadable (" + error + "); kept as " + *aside +
                       ", starting from the scene's values");
         } else {
+            lastError_ = why;
+            writable_ = false;
             fileBlocked_ = true;
             log.write("Save: " + filePath().string() + " is unreadable (" + error + ") and " + why +
                       "; playing from the scene's values without saving");
         }
         return false;
     }
-    if (!isPlainName(read->saveName)) {
-        log.write("Save: the file names its save \"" + read->saveName + "\", which is no plain file name; keeping \"" +
-                  activeSave.saveName + "\"");
+    // The scene's name always: a start reads the scene's file, so saves that went elsewhere would be
+    // lost to the next run.
+    if (read->saveName != activeSave.saveName) {
+        const std::string why = SaveData::nameProblem(read->saveName);
+        log.write("Save: the file names its save \"" + shown(read->saveName) + "\"" +
+                  (why.empty() ? "" : ", which is no plain file name (" + why + ")") + "; saves stay in " + fileName());
         read->saveName = activeSave.saveName;
     }
     activeSave = std::move(*read);
@@ -113,27 +144,31 @@ bool SaveManager::readFile() {
 }
 
 void SaveManager::keepUsableValues() {
-    // Values that would index lists out of range later take the nearest usable one.
+    // Values that would index lists out of range or overflow as they count up take the nearest usable one.
     auto& p = activeSave.playerSaveData;
-    struct Floor {
+    struct Range {
         const char* name;
         int* value;
-        int least;
+        int least, most;
     };
-    const Floor floors[] = {
-        {"levelNo", &p.levelNo, 1},
-        {"CurrentCrewNumber", &p.CurrentCrewNumber, 1},
-        {"CurrentWeaponDamageLevel", &p.CurrentWeaponDamageLevel, 1},
-        {"CurrentVanHealthLevel", &p.CurrentVanHealthLevel, 1},
-        {"objectiveCompleted", &p.objectiveCompleted, 0},
-        {"objectiveNumber", &p.objectiveNumber, 0},
-        {"objectiveMaxNumber", &p.objectiveMaxNumber, 0},
+    const Range ranges[] = {
+        {"levelNo", &p.levelNo, 1, kMaxCount},
+        {"levelNoText", &p.levelNoText, 1, kMaxCount},
+        {"groupLevel", &p.groupLevel, 1, kMaxCount},
+        {"specialLevel", &p.specialLevel, 1, 5},
+        {"CurrentCrewNumber", &p.CurrentCrewNumber, 1, kMaxCount},
+        {"CurrentWeaponDamageLevel", &p.CurrentWeaponDamageLevel, 1, kMaxCount},
+        {"CurrentVanHealthLevel", &p.CurrentVanHealthLevel, 1, kMaxCount},
+        {"objectiveCompleted", &p.objectiveCompleted, 0, kMaxCount},
+        {"objectiveNumber", &p.objectiveNumber, 0, kMaxCount},
+        {"objectiveMaxNumber", &p.objectiveMaxNumber, 0, kMaxCount},
     };
-    for (const auto& f : floors) {
-        if (*f.value >= f.least) continue;
-        world().log().write("Save: " + std::string(f.name) + " " + std::to_string(*f.value) + " in the file is out of range; using " +
-                            std::to_string(f.least));
-        *f.value = f.least;
+    for (const auto& r : ranges) {
+        const int usable = std::clamp(*r.value, r.least, r.most);
+        if (usable == *r.value) continue;
+        world().log().write("Save: " + std::string(r.name) + " " + std::to_string(*r.value) + " in the file is out of range; using " +
+                            std::to_string(usable));
+        *r.value = usable;
     }
 }
 

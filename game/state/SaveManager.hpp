@@ -27,6 +27,12 @@ public:
     std::string fileName() const { return activeSave.saveName + ".save"; }
     std::filesystem::path filePath() const;
 
+    // How saving goes, for the report: whether the last write worked, the reason of the last failure
+    // ("" while none happened), and the name of a file moved aside as unreadable ("" when none was).
+    bool writable() const { return writable_; }
+    const std::string& lastError() const { return lastError_; }
+    const std::string& movedAside() const { return movedAside_; }
+
     ~SaveManager() override;
 
 protected:
@@ -40,7 +46,11 @@ private:
     void loadStep();
     bool readFile();
     void keepUsableValues();
+    void noteWrite(bool ok, const std::string& error);
 
     bool creatingFile_ = false;   // inside the Save() that Load() runs for a missing file
     bool fileBlocked_ = false;    // an unreadable file could not be moved aside: never write over it
+    bool writable_ = true;
+    std::string lastError_;
+    std::string movedAside_;
 };

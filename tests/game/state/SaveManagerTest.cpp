@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "engine/services/Haptics.hpp"
 #include "tests/game/state/CommaLocale.hpp"
 #include "tests/game/state/StateWorld.hpp"
@@ -80,24 +84,55 @@ TEST(SaveManager, ASaveAskedForBeforeTheFileIsReadKeepsTheProgress) {
     EXPECT_EQ(s.gm().currency, 1234.5f);
 }
 
-TEST(SaveManager, AFileNamingAnotherSaveSendsLaterSavesThere) {
-    StateWorld s(stateScene(), true, fileOf(recordWith([](PlayerSaveData& p) { p.levelNo = 2; }, "slot2")));
-    EXPECT_EQ(s.sm().activeSave.saveName, "slot2");
-    s.gm().HasLost(false);
-    EXPECT_EQ(s.savedRecord("slot2").playerSaveData.levelNo, 2);
-    EXPECT_EQ(s.sm().filePath(), s.savePath("slot2"));
-}
-
-TEST(SaveManager, ANameThatWouldLeaveTheDataDirectoryIsRefused) {
-    for (const std::string& name : std::vector<std::string>{"../outside", "a/b", "..", "", "tab\tname", "c:\\x"}) {
+TEST(SaveManager, WhateverNameTheFileHoldsSavesStayInTheScenesFile) {
+    // A start always reads the scene's file: saves sent anywhere else would be lost to the next run,
+    // and a name that is no plain file name could reach outside the data directory.
+    const std::string cases[] = {
+        "slot2", std::string(300, 'n'), "../outside", "a/b", "..", "", "tab\tname", "c:\\x", "&amp;/x", "&custom;",
+        "caf\xc3\xa9", "bad\xff\xfeutf8",
+    };
+    for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         StateWorld s(stateScene(), true, fileOf(recordWith([](PlayerSaveData& p) { p.levelNo = 3; }, name)));
         EXPECT_EQ(s.sm().activeSave.saveName, "test");
         EXPECT_EQ(s.gm().levelNo, 3);   // the rest of the file is taken
-        EXPECT_TRUE(s.world->log().contains("no plain file name"));
+        EXPECT_TRUE(s.world->log().contains("saves stay in test.save"));
         s.gm().HasLost(false);
         EXPECT_EQ(s.dir.names(), std::vector<std::string>{"test.save"});
+        EXPECT_EQ(s.savedRecord().saveName, "test");
         EXPECT_FALSE(std::filesystem::exists(s.dir.path().parent_path() / "outside.save"));
+    }
+}
+
+TEST(SaveManager, ProgressCarriesOverBetweenRunsWhenTheFileNamesAnotherSave) {
+    state_test::TempDir dir;
+    const auto file = dir.path() / "test.save";
+    state_test::writeBytes(file, fileOf(recordWith([](PlayerSaveData&) {}, "slot2")));
+    for (int run = 1; run <= 2; ++run) {
+        auto content = eng::Content::fromFiles({{"scenes/TestState.json", stateScene()}});
+        eng::World w(eng::WorldConfig{1, content});
+        w.service<eng::Storage>().setDataDir(dir.path());
+        w.loadSceneNow("TestState");
+        w.frame(1.0f / 60);
+        GameManager::instance->currency += 10;   // one reward a run
+        SaveManager::instance->Save();
+    }
+    std::string error;
+    EXPECT_EQ(SaveData::fromXml(state_test::readBytes(file), error)->playerSaveData.currency, 20);
+}
+
+TEST(SaveManager, TheScenesSaveNameMustBePlainToo) {
+    const std::string cases[] = {"../outside", "", std::string(65, 'n'), "a b", ".hidden"};
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name);
+        try {
+            eng::Content::fromFiles({{"scenes/TestState.json", stateScene("{}", nlohmann::json{{"activeSave", {{"saveName", name}}}}.dump())}});
+            ADD_FAILURE() << "loaded";
+        } catch (const eng::ContentError& e) {
+            ASSERT_FALSE(e.problems().empty());
+            EXPECT_EQ(e.problems().front().path, "/objects/1/components/0/fields/activeSave/saveName");
+            EXPECT_NE(e.problems().front().reason.find("the save's name"), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -143,7 +178,35 @@ TEST(SaveManager, AnUnreadableFileIsKeptAsideAndPlayStartsFromTheScene) {
         const std::string aside = names[0] == "test.save" ? names[1] : names[0];
         EXPECT_EQ(aside.rfind("test.save.unreadable-", 0), 0u) << aside;
         EXPECT_EQ(state_test::readBytes(s.dir.path() / aside), bytes);
+        EXPECT_EQ(s.sm().movedAside(), aside);
         EXPECT_EQ(s.savedRecord().playerSaveData.levelNo, 2);
+    }
+}
+
+TEST(SaveManager, WhatIsNoRegularFileIsKeptAsideUnreadAndNeverWaitedOn) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a file of 2 MiB", [](const std::filesystem::path& p) { state_test::writeBytes(p, std::string(2 << 20, ' ')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state_test::TempDir dir;
+        auto content = eng::Content::fromFiles({{"scenes/TestState.json", stateScene(R"({"levelNo": 2})")}});
+        eng::World w(eng::WorldConfig{1, content});
+        w.service<eng::Storage>().setDataDir(dir.path());
+        c.plant(dir.path() / "test.save");
+        w.loadSceneNow("TestState");
+        w.frame(1.0f / 60);
+        EXPECT_TRUE(SaveManager::instance->hasLoaded);
+        EXPECT_EQ(GameManager::instance->levelNo, 2);
+        EXPECT_TRUE(w.log().contains("is unreadable"));
+        EXPECT_EQ(SaveManager::instance->movedAside().rfind("test.save.unreadable-", 0), 0u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.path() / "test.save")));
     }
 }
 
@@ -154,6 +217,10 @@ TEST(SaveManager, UnusableValuesTakeTheNearestUsableOne) {
         p.CurrentWeaponDamageLevel = 0;
         p.CurrentVanHealthLevel = -7;
         p.objectiveNumber = -1;
+        p.groupLevel = 2147483644;   // the HUD's level row adds to it
+        p.levelNoText = 2147483647;
+        p.specialLevel = 9;          // past 5, a win would never reach 6 and the group never advance
+        p.objectiveMaxNumber = 2000000000;
     })));
     const auto& p = s.sm().activeSave.playerSaveData;
     EXPECT_EQ(s.gm().levelNo, 1);
@@ -162,7 +229,16 @@ TEST(SaveManager, UnusableValuesTakeTheNearestUsableOne) {
     EXPECT_EQ(p.CurrentWeaponDamageLevel, 1);
     EXPECT_EQ(p.CurrentVanHealthLevel, 1);
     EXPECT_EQ(p.objectiveNumber, 0);
+    EXPECT_EQ(s.gm().groupLevel, 1000000);
+    EXPECT_EQ(s.gm().levelNoText, 1000000);
+    EXPECT_EQ(s.gm().specialLevel, 5);
+    EXPECT_EQ(p.objectiveMaxNumber, 1000000);
     EXPECT_TRUE(s.world->log().contains("CurrentCrewNumber -2 in the file is out of range"));
+    EXPECT_TRUE(s.world->log().contains("specialLevel 9 in the file is out of range; using 5"));
+
+    s.gm().HasWon(true);   // the level's group advances on the next win
+    EXPECT_EQ(s.gm().specialLevel, 1);
+    EXPECT_EQ(s.gm().groupLevel, 1000005);
 }
 
 TEST(SaveManager, DeletingKeepsTheRecordSoTheNextSaveWritesItAgain) {
@@ -176,15 +252,29 @@ TEST(SaveManager, DeletingKeepsTheRecordSoTheNextSaveWritesItAgain) {
     EXPECT_EQ(s.savedRecord().playerSaveData.VanHealth, 180);
 }
 
-TEST(SaveManager, AFailedWriteLeavesTheOldFileWhole) {
+TEST(SaveManager, FailedSavesLeaveTheOldFileAndAreLoggedOnceUntilSavingWorksAgain) {
     StateWorld s;
     const std::string before = s.saveFile();
-    // A directory where the temporary file would go makes the write fail before the rename.
-    std::filesystem::create_directory(s.dir.path() / "test.save.tmp");
-    s.gm().currency = 99;
+    EXPECT_TRUE(s.sm().writable());
+    const auto linesBefore = s.world->log().lines().size();
+    {
+        state_test::FullDisk full;
+        for (int i = 0; i < 10; ++i) {
+            s.gm().currency = float(i);
+            s.sm().Save();
+        }
+        EXPECT_EQ(s.saveFile(), before);
+        EXPECT_FALSE(s.sm().writable());
+        EXPECT_NE(s.sm().lastError().find("cannot write"), std::string::npos) << s.sm().lastError();
+    }
+    EXPECT_EQ(s.world->log().lines().size(), linesBefore + 1);
     s.sm().Save();
-    EXPECT_EQ(s.saveFile(), before);
-    EXPECT_TRUE(s.world->log().contains("Save: cannot create"));
+    s.sm().Save();
+    EXPECT_TRUE(s.sm().writable());
+    EXPECT_EQ(s.world->log().lines().size(), linesBefore + 2);
+    EXPECT_TRUE(s.world->log().contains("works again"));
+    EXPECT_EQ(s.savedRecord().playerSaveData.currency, 9);
+    EXPECT_EQ(s.dir.names(), std::vector<std::string>{"test.save"});
 }
 
 TEST(SaveManager, TheFileIgnoresTheLocalesDecimalComma) {
