@@ -1,36 +1,51 @@
 #include "app/InputScript.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/RegularFile.hpp"
 #include "engine/input/Input.hpp"
 
 namespace {
 
 using json = nlohmann::json;
 
+// Far past any screen's edge, still exact as a float.
+constexpr double kMaxCoordinate = 100000;
+// A script of a long session is a few megabytes.
+constexpr std::size_t kMaxScriptBytes = 64 << 20;
+
+// "x" and "y", in range: a position beyond a float's range would reach the stick, the boss and the
+// camera as infinities and NaN for good.
+glm::vec2 readPosition(const json& j, const char* event) {
+    if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
+        throw std::runtime_error(std::string("a ") + event + " event needs numbers \"x\" and \"y\"");
+    const double x = j["x"].get<double>(), y = j["y"].get<double>();
+    if (!(std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate))
+        throw std::runtime_error("\"x\" and \"y\" are pixels from -100000 to 100000");
+    return {float(x), float(y)};
+}
+
 // {"t":1.0,"mouse":"move","x":120,"y":300}: the mouse pointer moves, no button involved.
 InputScript::Event parseMouse(const json& j, InputScript::Event e) {
     if (!j["mouse"].is_string() || j["mouse"].get<std::string>() != "move")
         throw std::runtime_error("\"mouse\" is \"move\"");
-    if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
-        throw std::runtime_error("a mouse event needs numbers \"x\" and \"y\"");
+    e.position = readPosition(j, "mouse");
     for (const auto& [k, v] : j.items())
         if (k != "t" && k != "mouse" && k != "x" && k != "y") throw std::runtime_error("unknown key \"" + k + "\" in a mouse event");
     e.kind = InputScript::Event::Mouse;
     e.phase = InputScript::Event::Move;
-    e.position = {j["x"].get<float>(), j["y"].get<float>()};
     return e;
 }
 
 InputScript::Event parseLine(const json& j) {
     if (!j.is_object()) throw std::runtime_error("expected an object");
     InputScript::Event e;
-    if (!j.contains("t") || !j["t"].is_number() || j["t"].get<double>() < 0)
-        throw std::runtime_error("\"t\" must be a number of seconds, 0 or more");
+    if (!j.contains("t") || !j["t"].is_number() || !(j["t"].get<double>() >= 0 && j["t"].get<double>() <= 1e9))
+        throw std::runtime_error("\"t\" must be a number of seconds from 0 to 1000000000");
     e.t = j["t"].get<double>();
     const bool isFinger = j.contains("finger");
     const bool isKey = j.contains("key");
@@ -49,9 +64,7 @@ InputScript::Event parseLine(const json& j) {
         else if (phase == "move") e.phase = InputScript::Event::Move;
         else if (phase == "up") e.phase = InputScript::Event::Up;
         else throw std::runtime_error("a finger's \"phase\" is down, move or up");
-        if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
-            throw std::runtime_error("a finger event needs numbers \"x\" and \"y\"");
-        e.position = {j["x"].get<float>(), j["y"].get<float>()};
+        e.position = readPosition(j, "finger");
         for (const auto& [k, v] : j.items())
             if (k != "t" && k != "finger" && k != "phase" && k != "x" && k != "y")
                 throw std::runtime_error("unknown key \"" + k + "\" in a finger event");
@@ -123,11 +136,10 @@ bool InputScript::apply(eng::Input& input, const Event& e) {
 }
 
 InputScript InputScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read the input script");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
+    std::string error;
+    const auto text = eng::RegularFile::read(path, kMaxScriptBytes, error);
+    if (!text) throw std::runtime_error(error + " (an input script is a regular file)");
+    return parse(*text, path);
 }
 
 void InputScript::feed(eng::Input& input, double now) {

@@ -1,29 +1,70 @@
 #include "app/Options.hpp"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
+
+namespace {
+
+// A number above `least` and at most `most`, finite, written out whole; the message says the range.
+CLI::Validator numberAbove(double least, double most, const std::string& what) {
+    return CLI::Validator(
+        [=](std::string& s) {
+            char* end = nullptr;
+            const double v = std::strtod(s.c_str(), &end);
+            if (s.empty() || *end != '\0' || !(v > least && v <= most))
+                return "expected " + what + " above " + fmt::format("{:g}", least) + " and at most " +
+                       fmt::format("{:g}", most) + ", found \"" + s + "\"";
+            return std::string();
+        },
+        what);
+}
+
+// The seed: a whole number from 0 to 2^64 - 1, without a sign.
+CLI::Validator seedNumber() {
+    return CLI::Validator(
+        [](std::string& s) {
+            std::uint64_t v = 0;
+            const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
+                return "expected a whole number from 0 to 18446744073709551615, found \"" + s + "\"";
+            return std::string();
+        },
+        "SEED");
+}
+
+} // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App app{"Getaway Crew: rob the shops, flee the police, grow the crew.", "getaway"};
     std::string screen = "720x1280";
     app.add_flag("--headless", o.headless, "Run without a window, as fast as the machine allows");
-    app.add_option("--seconds", o.seconds, "Game seconds to run headless")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", o.seconds, "Game seconds to run headless")
+        ->check(numberAbove(0, kMaxSeconds, "a number of seconds"));
     app.add_option("--content", o.contentDir, "Read the level data from this folder")->check(CLI::ExistingDirectory);
-    app.add_option("--data-dir", o.dataDir, "Where the save file and the analytics log live");
-    app.add_option("--seed", o.seed, "Seed of the shared random generator");
+    app.add_option("--data-dir", o.dataDir, "Where the save file and the analytics log live")
+        ->check(CLI::Validator([](std::string& s) { return s.empty() ? std::string("expected a folder, found \"\"") : ""; },
+                               "DIR"));
+    app.add_option("--seed", o.seed, "Seed of the shared random generator")->check(seedNumber());
     app.add_option("--screen", screen, "Logical screen size WxH")
         ->check(CLI::Validator([](std::string& s) {
-            return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string()
-                                                                                       : "expected WxH, e.g. 720x1280";
+            int w = 0, h = 0;
+            const bool ok = std::regex_match(s, std::regex("[1-9][0-9]{1,3}x[1-9][0-9]{1,3}")) &&
+                            std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w <= kMaxScreenSide && h <= kMaxScreenSide;
+            return ok ? std::string() : "expected WxH with sides from 10 to 8192, e.g. 720x1280";
         }, "WxH"));
     app.add_option("--report", o.reportFile, "Write a JSON summary of the game at exit");
     app.add_option("--input-script", o.inputScript, "Feed recorded input from a JSON-lines file")
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshotFile, "Render, write a PNG of the last frame and exit");
-    app.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::Range(1, kMaxFrames));
     app.add_option("--scene", o.scene, "Start in this scene of the level data instead of the first (e.g. Viewer)");
     app.add_flag("--capture", o.capture, "Switch on the capture keys for recording clips");
     app.add_flag("--autopilot", o.autopilot, "Let a player made of code play through the stick (a demo)");
@@ -42,6 +83,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::sscanf(screen.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight);
     if (o.headless && o.seconds <= 0 && !o.autopilot && !o.remote) {
         std::fprintf(stderr, "getaway: --headless needs --seconds S (the game time to run), --autopilot or --remote\n");
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (o.headless && !o.screenshotFile.empty()) {
+        std::fprintf(stderr, "getaway: --headless draws nothing, so it takes no --screenshot\n");
         exitCode = 2;
         return std::nullopt;
     }

@@ -3,6 +3,11 @@
 #include <optional>
 #include <string>
 
+// Limits of the command line's numbers: past them a run would never end, or not fit in memory.
+inline constexpr double kMaxSeconds = 86400;   // a day of game time
+inline constexpr int kMaxFrames = 100000;
+inline constexpr int kMaxScreenSide = 8192;
+
 // What the command line asked for.
 struct Options {
     bool headless = false;

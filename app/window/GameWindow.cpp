@@ -1,12 +1,17 @@
 #include "app/window/GameWindow.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
@@ -48,11 +53,32 @@ void openSound(eng::World& world) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds check for leaks at exit, and libraries under SDL keep allocations of their own
+// that nobody frees (app/window/lsan-suppressions.txt names them). A leak from a library already
+// unloaded (closing the window unloads the OpenGL driver) has no name to be suppressed by: every
+// library loaded once the context is made stays loaded to the end.
+void keepLibrariesLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name) ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keepLibrariesLoaded() {}
+#endif
+
 } // namespace
 
-// Sanitizer builds check for leaks at exit. libdbus, which SDL uses for the desktop's services,
-// keeps buffers of its own that nobody frees; they are not ours to report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+    return
+#include "lsan-suppressions.inc"
+        ;
+}
+#endif
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -92,6 +118,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::st
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->gl_);
+    keepLibrariesLoaded();
     SDL_GL_SetSwapInterval(0);   // frames are paced by the loop, not by the display
     int depthBits = 0;
     w->windowHasDepth_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16;
@@ -313,9 +340,23 @@ bool GameWindow::savePng(const std::string& path, std::string& error) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;   // the picture is opaque
     const int stride = size.x * 4;
-    // OpenGL's rows run bottom to top; PNG's top to bottom.
-    if (!stbi_write_png(path.c_str(), size.x, size.y, 4, pixels.data() + std::size_t(stride) * (size.y - 1), -stride)) {
-        error = "cannot write " + path;
+    // OpenGL's rows run bottom to top; PNG's top to bottom. Encoded in memory and written here, because
+    // stb's own file writer does not check its writes: a full disk would pass for success.
+    std::string png;
+    const auto append = [](void* out, void* data, int n) { static_cast<std::string*>(out)->append(static_cast<char*>(data), std::size_t(n)); };
+    if (!stbi_write_png_to_func(append, &png, size.x, size.y, 4, pixels.data() + std::size_t(stride) * (size.y - 1), -stride)) {
+        error = "cannot encode the screenshot";
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
+    const int savedErrno = errno;
+    if (std::fclose(f) != 0 || !written) {
+        error = "cannot write " + path + ": " + std::strerror(written ? errno : savedErrno);
         return false;
     }
     return true;
@@ -339,7 +380,11 @@ int runWindow(GameSession& session) {
     using Clock = std::chrono::steady_clock;
     for (long frame = 1;; ++frame) {
         const auto start = Clock::now();
-        if (!window->handleEvents(input)) return kExitDone;
+        if (!window->handleEvents(input)) {
+            if (!screenshot) return kExitDone;
+            std::fprintf(stderr, "getaway: the window closed before the screenshot was taken\n");
+            return kExitRunFailure;
+        }
         // Every frame advances the game by one frame time of the target rate, as headless runs do,
         // so that a window plays the same game frame for frame.
         const int fps = targetFrameRate(world);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,6 +65,13 @@ TEST(InputScript, MalformedLineNamesItsLineNumber) {
         {R"({"t":1,"mouse":"click","x":1,"y":2})", "\"mouse\" is \"move\""},
         {R"({"t":1,"mouse":"move","y":2})", "\"x\" and \"y\""},
         {R"({"t":1,"mouse":"move","x":1,"y":2,"finger":0})", "either"},
+        // Numbers past what the game can hold would turn positions into infinities and NaN for good.
+        {R"({"t":1,"finger":0,"phase":"down","x":1e39,"y":2})", "from -100000 to 100000"},
+        {R"({"t":1,"finger":0,"phase":"move","x":1,"y":-1e39})", "from -100000 to 100000"},
+        {R"({"t":1,"finger":0,"phase":"down","x":1e999,"y":2})", "number overflow"},
+        {R"({"t":1,"mouse":"move","x":1e39,"y":2})", "from -100000 to 100000"},
+        {R"({"t":1e308,"key":"M"})", "\"t\""},
+        {R"({"t":1,"finger":18446744073709551615,"phase":"down","x":1,"y":2})", "\"finger\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);
@@ -73,6 +82,22 @@ TEST(InputScript, MalformedLineNamesItsLineNumber) {
             const std::string m = e.what();
             EXPECT_EQ(m.rfind("play.jsonl:3: ", 0), 0u) << m;
             EXPECT_NE(m.find(c.reason), std::string::npos) << m;
+        }
+    }
+}
+
+TEST(InputScript, OnlyARegularFileIsRead) {
+    state_test::TempDir dir;
+    const auto fifo = dir.path() / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path paths[] = {fifo, dir.path(), "/dev/zero"};
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p);
+        try {
+            InputScript::load(p.string());   // a FIFO with no writer would block here for good
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
         }
     }
 }

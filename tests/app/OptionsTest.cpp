@@ -80,6 +80,46 @@ TEST(Options, UnknownFlagsAndBadValuesExitWithTwo) {
     }
 }
 
+TEST(Options, ValuesNoRunCanUseAreRefusedWithTheirRangeSaidReadably) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        // Would run no frame, or never end.
+        {{"--headless", "--seconds", "NaN"}, "at most 86400"},
+        {{"--headless", "--seconds", "inf"}, "at most 86400"},
+        {{"--headless", "--seconds", "1e20"}, "at most 86400"},
+        {{"--headless", "--seconds", "1e308"}, "at most 86400"},
+        {{"--screenshot", "s.png", "--frames", "1000000000"}, "--frames"},
+        // Would wrap silently.
+        {{"--seed", "-1"}, "from 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"}, "from 0 to 18446744073709551615"},
+        // Would not fit in memory.
+        {{"--screen", "99999x99999"}, "8192"},
+        {{"--screen", "9000x100"}, "8192"},
+        // Would silently mean something else.
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--headless", "--seconds", "1", "--screenshot", "s.png"}, "--screenshot"},
+    };
+    for (const auto& c : cases) {
+        std::string all;
+        for (const auto& a : c.args) all += a + " ";
+        SCOPED_TRACE(all);
+        int code = -1;
+        std::string err;
+        EXPECT_FALSE(parse(c.args, code, &err));
+        EXPECT_EQ(code, 2);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_LT(err.size(), 300u) << "no 309-digit range";
+    }
+    int code = -1;
+    const auto most = parse({"--seed", "18446744073709551615", "--screen", "8192x8192"}, code);
+    ASSERT_TRUE(most);
+    EXPECT_EQ(most->seed, 18446744073709551615u);
+    EXPECT_EQ(most->screenWidth, 8192);
+}
+
 TEST(Options, HelpExitsWithZero) {
     int code = -1;
     EXPECT_FALSE(parse({"--help"}, code));

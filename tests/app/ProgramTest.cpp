@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -127,6 +129,54 @@ TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
     }
     // The copied content folder itself is good.
     EXPECT_EQ(run("--headless --seconds 0.5 --content content"), 0) << read("err.txt");
+}
+
+// Whatever is found in the data directory, a run starts, ends, writes its report and keeps its
+// files inside the folder.
+TEST_F(Program, HostileDataDirectoryNeitherStopsNorLeadsARunAstray) {
+    const auto data = dir / "data";
+    const auto outside = dir / "outside.txt";
+    auto saveNaming = [](const std::string& name, const std::string& more = "") {
+        return "<SaveData><saveName>" + name + "</saveName><playerSaveData>" + more + "</playerSaveData></SaveData>";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::function<void(const nlohmann::json& save)> check;
+    };
+    const Case cases[] = {
+        {"a name that is not UTF-8", [&] { state_test::writeBytes(data / "progress.save", saveNaming("bad\xff\xfe", "<levelNo>3</levelNo>")); },
+         [](const nlohmann::json& save) {
+             EXPECT_EQ(save.at("saveName"), "progress");
+             EXPECT_EQ(save.at("playerSaveData").at("levelNo"), 3);
+         }},
+        {"a group level that overflows the HUD's sums",
+         [&] { state_test::writeBytes(data / "progress.save", saveNaming("progress", "<groupLevel>2147483644</groupLevel>")); },
+         [](const nlohmann::json& save) { EXPECT_EQ(save.at("playerSaveData").at("groupLevel"), 1000000); }},
+        {"a FIFO as the save", [&] { ::mkfifo((data / "progress.save").c_str(), 0600); },
+         [](const nlohmann::json& save) { EXPECT_NE(save.at("movedAside"), ""); }},
+        {"a FIFO where the temporary file used to go", [&] { ::mkfifo((data / "progress.save.tmp").c_str(), 0600); },
+         [](const nlohmann::json& save) { EXPECT_EQ(save.at("writable"), true); }},
+        {"links to outside", [&] {
+             fs::create_symlink(outside, data / "progress.save.tmp");
+             fs::create_symlink(outside, data / "analytics.jsonl");
+         },
+         [&](const nlohmann::json&) {
+             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "progress.save")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        state_test::writeBytes(outside, "outside");
+        c.plant();
+        // A run that waited on a FIFO would never end: cut it short and fail instead.
+        ASSERT_EQ(run("--headless --seconds 1 --report r.json", "timeout 60 "), 0) << read("err.txt");
+        const auto report = nlohmann::json::parse(read("r.json"));
+        c.check(report.at("save"));
+        EXPECT_EQ(state_test::readBytes(outside), "outside");
+    }
 }
 
 } // namespace

@@ -220,6 +220,30 @@ TEST_F(Window, TheLookOfEveryShapeAndPatternStaysAsItWas) {
     EXPECT_LT(double(far) / pixels, 0.01) << "share of pixels that changed colour";
 }
 
+// A screenshot that was asked for ends as it says: exit 0 with the picture written (the leak checker
+// of sanitizer builds passing the OpenGL driver's own allocations), or 1 with the reason.
+TEST_F(Window, AScreenshotIsWrittenOrTheRunFailsSayingWhy) {
+    auto run = [&](const std::string& prefix, const std::string& file, std::string& err) {
+        const std::string cmd = "cd '" + dir.string() + "' && LP_NUM_THREADS=4 " + prefix + "'" GETAWAY_BINARY
+                                "' --data-dir data --frames 3 --screen 360x640 --screenshot " + file + " > out.txt 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(dir / "err.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        err = ss.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string err;
+    const int offscreen = run("env -u DISPLAY SDL_VIDEODRIVER=offscreen ", "off.png", err);
+    if (err.find("cannot open a window") != std::string::npos || err.find("OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no offscreen OpenGL here: " << err;
+    EXPECT_EQ(offscreen, 0) << err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "off.png"));
+
+    EXPECT_EQ(run(displayPrefix(), "/dev/full", err), 1);
+    EXPECT_NE(err.find("cannot write /dev/full"), std::string::npos) << err;
+}
+
 } // namespace
 
 namespace {
