@@ -80,7 +80,7 @@ TEST(Analytics, EventsLostToAFullDiskAreLoggedOnceAndTheRecoveryOnce) {
         for (int i = 0; i < 5; ++i) analytics.levelFailed();
     }
     EXPECT_EQ(w.log().lines().size(), 1u);
-    EXPECT_TRUE(w.log().contains("events lost"));
+    EXPECT_TRUE(w.log().contains("events lost")) << w.log().lines().front();
     analytics.levelCompleted();
     EXPECT_EQ(w.log().lines().size(), 2u);
     EXPECT_TRUE(w.log().contains("works again"));
