@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/input/Input.hpp"
 #include "engine/scene/Content.hpp"
@@ -131,6 +132,23 @@ TEST_F(TouchInput, AStickWithNoRangePublishesCentredValues) {
     step();
     EXPECT_EQ(move(), glm::vec2(0)) << "a finger that slides moves nothing";
     expectNear(knob->anchoredPosition, {0, 0}, "the knob stays at its start");
+}
+
+// A position past float range (an input script's or a driver's) would make the published value NaN,
+// and the boss's position and the camera with it, for good.
+TEST_F(TouchInput, TheStickNeverPublishesANonFiniteValue) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const glm::vec2 places[] = {{inf, 800}, {200, -inf}, {std::nanf(""), 800}};
+    for (const glm::vec2 place : places) {
+        SCOPED_TRACE(testing::Message() << place.x << ", " << place.y);
+        in->fingerDown(0, {200, 900});
+        step();
+        in->fingerMove(0, place);
+        step();
+        EXPECT_TRUE(std::isfinite(move().x) && std::isfinite(move().y)) << move().x << ", " << move().y;
+        in->fingerUp(0, {200, 900});
+        step();
+    }
 }
 
 TEST_F(TouchInput, WithoutTheJoystickConditionsTheKnobStillFollows) {

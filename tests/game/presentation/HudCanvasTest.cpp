@@ -67,21 +67,22 @@ std::string hud() {
         {"name": "Losing", "active": false, "components": [{"type": "RectTransform"}]}]}])";
 }
 
-std::string savedWith(float money, int levelNo) {
+std::string savedWith(float money, int levelNo, int groupLevel) {
     SaveData d;
     d.saveName = "test";
     d.playerSaveData.currency = money;
     d.playerSaveData.levelNo = levelNo;
+    d.playerSaveData.groupLevel = groupLevel;
     return d.toXml();
 }
 
 struct Hud {
     StateWorld s;
-    Hud(const char* canvasType, const char* currencyType, float money = 0, int levelNo = 1)
+    Hud(const char* canvasType, const char* currencyType, float money = 0, int levelNo = 1, int groupLevel = 1)
         : s(stateScene(std::string(R"({"isTesting": true, "gameCanvasType": ")") + canvasType + R"(", "currencyType": ")" +
                            currencyType + R"("})",
                        "{}", hud()),
-            true, savedWith(money, levelNo)) {
+            true, savedWith(money, levelNo, groupLevel)) {
         s.frames(3);
     }
     eng::GameObject* at(const char* path) const { return s.world->findObject("HUD")->find(path); }
@@ -184,6 +185,12 @@ TEST(HudCanvas, LevelReadOuts) {
     {
         Hud twelve("GroupLevel", "Coins", 0, 12);
         EXPECT_EQ(twelve.text("Group/Level"), "Lv 12");
+    }
+    {
+        // A group level near the top of an int, from an edited save: the row's sums would overflow.
+        Hud huge("GroupLevel", "Coins", 0, 1, 2147483644);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(huge.text(("Group/Row/L" + std::to_string(i) + "/N").c_str()), std::to_string(1000000 + i));
     }
     Hud individual("IndivisualLevel", "Coins", 0, 12);
     EXPECT_EQ(individual.text("Individual/Level"), "Lv:12");
