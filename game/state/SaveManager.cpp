@@ -1,6 +1,7 @@
 #include "game/state/SaveManager.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/scene/World.hpp"
@@ -14,6 +15,8 @@ namespace {
 // Counters the game can count on from there: the level counters grow by at most five a win, so a
 // million leaves room for any run, and the level's place in its group of five is 1 to 5.
 constexpr int kMaxCount = 1000000;
+// Money, health and damage beyond this are no longer counted to the unit by a float.
+constexpr float kMaxAmount = 1e9f;
 
 // A name from the file, as a log line can show it: control characters escaped, and long ones cut.
 std::string shown(const std::string& name) {
@@ -138,12 +141,13 @@ bool SaveManager::readFile() {
                   (why.empty() ? "" : ", which is no plain file name (" + why + ")") + "; saves stay in " + fileName());
         read->saveName = activeSave.saveName;
     }
+    const PlayerSaveData fresh = activeSave.playerSaveData;
     activeSave = std::move(*read);
-    keepUsableValues();
+    keepUsableValues(fresh);
     return true;
 }
 
-void SaveManager::keepUsableValues() {
+void SaveManager::keepUsableValues(const PlayerSaveData& fresh) {
     // Values that would index lists out of range or overflow as they count up take the nearest usable one.
     auto& p = activeSave.playerSaveData;
     struct Range {
@@ -169,6 +173,27 @@ void SaveManager::keepUsableValues() {
         world().log().write("Save: " + std::string(r.name) + " " + std::to_string(*r.value) + " in the file is out of range; using " +
                             std::to_string(usable));
         *r.value = usable;
+    }
+    // Amounts that are no number, or past what the game adds to and shows, take the value a new save
+    // starts from: NaN money or health would stay NaN for good, a van without health is wrecked at the
+    // start and weapons without damage never end a fight.
+    struct Amount {
+        const char* name;
+        float* value;
+        float fresh;
+        bool positive;
+    };
+    const Amount amounts[] = {
+        {"PlayerWeaponDamage", &p.PlayerWeaponDamage, fresh.PlayerWeaponDamage, true},
+        {"VanHealth", &p.VanHealth, fresh.VanHealth, true},
+        {"currency", &p.currency, fresh.currency, false},
+    };
+    for (const auto& a : amounts) {
+        const float v = *a.value;
+        if (std::isfinite(v) && std::abs(v) <= kMaxAmount && !(a.positive && v <= 0)) continue;
+        world().log().write("Save: " + std::string(a.name) + " " + SaveData::formatFloat(v) + " in the file is out of range; using " +
+                            SaveData::formatFloat(a.fresh));
+        *a.value = a.fresh;
     }
 }
 

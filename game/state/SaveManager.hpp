@@ -45,7 +45,7 @@ private:
     void startFromScene();
     void loadStep();
     bool readFile();
-    void keepUsableValues();
+    void keepUsableValues(const PlayerSaveData& fresh);
     void noteWrite(bool ok, const std::string& error);
 
     bool creatingFile_ = false;   // inside the Save() that Load() runs for a missing file

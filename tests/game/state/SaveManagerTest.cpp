@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/services/Haptics.hpp"
 #include "tests/game/state/CommaLocale.hpp"
@@ -221,6 +222,9 @@ TEST(SaveManager, UnusableValuesTakeTheNearestUsableOne) {
         p.levelNoText = 2147483647;
         p.specialLevel = 9;          // past 5, a win would never reach 6 and the group never advance
         p.objectiveMaxNumber = 2000000000;
+        p.currency = std::numeric_limits<float>::quiet_NaN();   // would stay NaN through every reward
+        p.VanHealth = -std::numeric_limits<float>::infinity();  // a van wrecked at the start
+        p.PlayerWeaponDamage = 0;                              // fights that never end
     })));
     const auto& p = s.sm().activeSave.playerSaveData;
     EXPECT_EQ(s.gm().levelNo, 1);
@@ -233,6 +237,11 @@ TEST(SaveManager, UnusableValuesTakeTheNearestUsableOne) {
     EXPECT_EQ(s.gm().levelNoText, 1000000);
     EXPECT_EQ(s.gm().specialLevel, 5);
     EXPECT_EQ(p.objectiveMaxNumber, 1000000);
+    const PlayerSaveData fresh;   // the scene sets none of these: a new save's values
+    EXPECT_EQ(s.gm().currency, fresh.currency);
+    EXPECT_EQ(p.VanHealth, fresh.VanHealth);
+    EXPECT_EQ(p.PlayerWeaponDamage, fresh.PlayerWeaponDamage);
+    EXPECT_TRUE(s.world->log().contains("currency NaN in the file is out of range; using 0"));
     EXPECT_TRUE(s.world->log().contains("CurrentCrewNumber -2 in the file is out of range"));
     EXPECT_TRUE(s.world->log().contains("specialLevel 9 in the file is out of range; using 5"));
 
