@@ -9,6 +9,7 @@
 #include "engine/services/Analytics.hpp"
 #include "engine/services/Haptics.hpp"
 #include "engine/services/Screen.hpp"
+#include "engine/services/Timeline.hpp"
 #include "engine/tween/Tweens.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/MainCanvas.hpp"
@@ -60,6 +61,7 @@ void GameManager::HasStarted(bool value) {
     playingState = PlayingState::Playing;
     panelsVisibility(PlayingState::Playing);
     world().service<eng::Analytics>().levelStarted(levelNo);
+    world().service<eng::Timeline>().record("level started", {{"level", levelNo}});
 }
 
 void GameManager::IsEoL(bool value) {
@@ -153,6 +155,8 @@ void GameManager::SetScreenResolution(int getResolution) {
 }
 
 void GameManager::RestartFunction() {
+    // The level the reload plays: after a win the counters have already moved on.
+    world().service<eng::Timeline>().record("level restarted", {{"level", levelNo}});
     playingState = PlayingState::Idle;
     hasStarted = false;
     HasWon(false);
