@@ -130,33 +130,28 @@ SynthPatch win() {
     return p;
 }
 
+// A lose note: a soft triangle with a quieter, duller square under it for body.
+void addLoseNote(SynthPatch& p, SynthVoice v) {
+    v.attack = 0.02f;
+    v.lowPassHz = 1500;
+    p.voices.push_back(v);
+    v.wave = Wave::Square;
+    v.duty = 0.5f;
+    v.level = 0.3f;
+    v.lowPassHz = 900;
+    p.voices.push_back(v);
+}
+
 // Three falling notes and a long, sagging last one.
 SynthPatch lose() {
     SynthPatch p{{}, 0.4f};   // its long, low notes sound louder than their peak says
     const float notes[] = {G4, Fs4, F4};
-    for (int i = 0; i < 3; ++i) {
-        SynthVoice v = note(Wave::Triangle, 0.28f * float(i), notes[i], 0.15f, 0.1f, 1);
-        v.attack = 0.02f;
-        v.lowPassHz = 1500;
-        p.voices.push_back(v);
-        v.wave = Wave::Square;
-        v.duty = 0.5f;
-        v.level = 0.3f;
-        v.lowPassHz = 900;
-        p.voices.push_back(v);
-    }
+    for (int i = 0; i < 3; ++i) addLoseNote(p, note(Wave::Triangle, 0.28f * float(i), notes[i], 0.15f, 0.1f, 1));
     SynthVoice last = note(Wave::Triangle, 0.84f, E4, 0.45f, 0.4f, 1);
-    last.attack = 0.02f;
     last.frequencyEnd = 300;
     last.vibratoHz = 5;
     last.vibratoDepth = 0.025f;
-    last.lowPassHz = 1500;
-    p.voices.push_back(last);
-    last.wave = Wave::Square;
-    last.duty = 0.5f;
-    last.level = 0.3f;
-    last.lowPassHz = 900;
-    p.voices.push_back(last);
+    addLoseNote(p, last);
     return p;
 }
 
