@@ -1,9 +1,5 @@
 #include "game/objectives/MansionManager.hpp"
 
-#include <algorithm>
-
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/animation/Animator.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -18,6 +14,7 @@
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/objectives/ObjectivesPanelManager.hpp"
 #include "game/objectives/Placement.hpp"
+#include "game/objectives/VanGlide.hpp"
 #include "game/player/BackWeaponController.hpp"
 #include "game/player/DoorController.hpp"
 #include "game/player/PlayerController.hpp"
@@ -96,38 +93,14 @@ eng::Routine MansionManager::outOfVan() {
     startRoutine(WaitDelay());
 }
 
-// The van's navigation agent stays as it is throughout: at home the van is not taken off the mesh.
 eng::Routine MansionManager::WaitDelay() {
-    VanController* van = VanController::instance;
-    if (!van || !box) {
+    if (!VanController::instance || !box) {
         arriving_ = false;
         co_return;
     }
-    eng::Transform& vanT = van->transform();
-    eng::Rigidbody* body = van->getComponent<eng::Rigidbody>();
-    float elapsedTime = 0;
-    for (;;) {
-        if (!box) break;
-        // The van keeps its own height: its body rests on its wheels, the box lies on the ground.
-        const glm::vec3 target(box->position().x, vanT.position().y, box->position().z);
-        const bool timeUp = elapsedTime >= kGlideTime;
-        if (timeUp || glm::distance(vanT.position(), target) <= kArrivalDistance) {
-            vanT.setPosition(target);
-            if (timeUp && placemnt) vanT.setRotation(placemnt->rotation());
-            break;
-        }
-        const float t = std::clamp(elapsedTime / kGlideTime, 0.0f, 1.0f);
-        vanT.setPosition(vanT.position() + (target - vanT.position()) * t);
-        if (placemnt) vanT.setRotation(glm::slerp(vanT.rotation(), placemnt->rotation(), t));
-        if (body) {
-            body->setVelocity({0, 0, 0});
-            body->setAngularVelocity({0, 0, 0});
-        }
-        elapsedTime += world().time().deltaTime;
-        co_await eng::endOfFrame();
-    }
-    if (body) body->setVelocity({0, 0, 0});
-    world().service<eng::Timeline>().record("parked home", {{"glide", elapsedTime}});
+    VanGlide glide(VanController::instance, box, placemnt, VanGlide::Agent::Kept);
+    while (!glide.step(world().time().deltaTime)) co_await eng::endOfFrame();
+    world().service<eng::Timeline>().record("parked home", {{"glide", glide.elapsed()}});
     co_await eng::endOfFrame();
     crewOut();
 }

@@ -20,14 +20,10 @@ class Placement;
 // objective, points the boss's arrow at the door and switches the next site's parking spot on. The
 // mansion's own trigger volume heals the boss when he walks in hurt; upgrades are bought inside.
 //
-// The glide is the robbery site's: the van moves a share elapsed / 3 s of the way left each frame,
-// over the ground, and arrives within kArrivalDistance of the box, or after 3 s, when it is put on
-// the box and turned to the spot's heading.
+// The glide is the robbery site's (VanGlide), except that the van's navigation agent is left alone:
+// at home the van is not taken off the mesh.
 class MansionManager : public eng::Component {
 public:
-    static constexpr float kGlideTime = 3;
-    static constexpr float kArrivalDistance = 0.05f;
-
     static MansionManager* instance;
 
     eng::Ref<Placement> mansionPlacement;

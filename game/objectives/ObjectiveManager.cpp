@@ -1,11 +1,8 @@
 #include "game/objectives/ObjectiveManager.hpp"
 
-#include <algorithm>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animation/Animator.hpp"
-#include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -13,6 +10,7 @@
 #include "engine/services/Timeline.hpp"
 #include "game/combat/GG_Manager.hpp"
 #include "game/objectives/Placement.hpp"
+#include "game/objectives/VanGlide.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/RideTrigger.hpp"
 #include "game/player/VanController.hpp"
@@ -42,42 +40,13 @@ eng::Routine ObjectiveManager::outOfVan() {
 }
 
 eng::Routine ObjectiveManager::WaitDelay() {
-    VanController* van = VanController::instance;
-    if (!van || !box) {
+    if (!VanController::instance || !box) {
         arriving_ = false;
         co_return;
     }
-    eng::Transform& vanT = van->transform();
-    eng::Rigidbody* body = van->getComponent<eng::Rigidbody>();
-    eng::NavMeshAgent* agent = van->navMesh.get();
-    // The van drives by its body, so its agent is usually off; it is off for the glide and put back
-    // as it was.
-    const bool agentWasOn = agent && agent->enabled();
-    if (agent) agent->setEnabled(false);
-    float elapsedTime = 0;
-    for (;;) {
-        if (!box) break;
-        // The van keeps its own height: its body rests on its wheels, the box lies on the road.
-        const glm::vec3 target(box->position().x, vanT.position().y, box->position().z);
-        const bool timeUp = elapsedTime >= kGlideTime;
-        if (timeUp || glm::distance(vanT.position(), target) <= kArrivalDistance) {
-            vanT.setPosition(target);
-            if (timeUp && placemnt) vanT.setRotation(placemnt->rotation());
-            break;
-        }
-        const float t = std::clamp(elapsedTime / kGlideTime, 0.0f, 1.0f);
-        vanT.setPosition(vanT.position() + (target - vanT.position()) * t);
-        if (placemnt) vanT.setRotation(glm::slerp(vanT.rotation(), placemnt->rotation(), t));
-        if (body) {
-            body->setVelocity({0, 0, 0});
-            body->setAngularVelocity({0, 0, 0});
-        }
-        elapsedTime += world().time().deltaTime;
-        co_await eng::endOfFrame();
-    }
-    if (body) body->setVelocity({0, 0, 0});
-    if (agent) agent->setEnabled(agentWasOn);
-    world().service<eng::Timeline>().record("parked at site", {{"site", gameObject().name()}, {"glide", elapsedTime}});
+    VanGlide glide(VanController::instance, box, placemnt, VanGlide::Agent::OffWhileGliding);
+    while (!glide.step(world().time().deltaTime)) co_await eng::endOfFrame();
+    world().service<eng::Timeline>().record("parked at site", {{"site", gameObject().name()}, {"glide", glide.elapsed()}});
     co_await eng::endOfFrame();
     crewOut();
 }

@@ -16,16 +16,10 @@ class Placement;
 // the spot at the shop where the boss stands while the shop is robbed (ShopePlacement). It ties the
 // pieces together and runs the van's arrival: when the van enters the parking spot the input goes
 // off, the van glides onto the parking box and turns to the spot's heading, the boss and the crew get
-// out, and the input comes back.
-//
-// The glide moves the van a share elapsed / 3 s of the way left each frame, over the ground (the van
-// keeps its height). It arrives when the van is within kArrivalDistance of the box, or after 3 s,
-// when it is put on the box and turned to the spot's heading.
+// out, and the input comes back. The glide is VanGlide's, with the van's navigation agent off
+// throughout.
 class ObjectiveManager : public eng::Component {
 public:
-    static constexpr float kGlideTime = 3;
-    static constexpr float kArrivalDistance = 0.05f;
-
     int cashAmount = 0;
     bool shopIsRobbed = false;
     eng::Ref<Placement> CarPlacement;

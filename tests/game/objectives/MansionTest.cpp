@@ -18,6 +18,7 @@
 #include "game/objectives/ObjectivesPanelManager.hpp"
 #include "game/objectives/Placement.hpp"
 #include "game/objectives/UpgradePrefab.hpp"
+#include "game/objectives/VanGlide.hpp"
 #include "game/objectives/UpgradesManager.hpp"
 #include "game/player/BackWeaponController.hpp"
 #include "game/player/DoorController.hpp"
@@ -96,7 +97,7 @@ TEST(Mansion, TheVanGlidesOntoTheBoxAndEveryoneGetsOut) {
         ASSERT_GT(took, 0);
         EXPECT_LE(took, c.atMostFrames);
         EXPECT_LT(glm::distance(flat(h.van->transform().position()), flat(h.box->transform().position())),
-                  MansionManager::kArrivalDistance + 1e-3f);
+                  VanGlide::kArrivalDistance + 1e-3f);
         h.frames(2);
         EXPECT_TRUE(GameManager::instance->gameInputEnabled);
         EXPECT_TRUE(PlayerController::instance->onFoot);

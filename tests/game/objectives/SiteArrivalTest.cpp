@@ -8,6 +8,7 @@
 #include "game/combat/AI_Manager.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/objectives/Placement.hpp"
+#include "game/objectives/VanGlide.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
 #include "game/state/GameManager.hpp"
@@ -65,7 +66,7 @@ TEST(SiteArrival, TheVanGlidesOntoTheBoxEvenWhereTheOldTestWouldStopIt) {
         const int took = a.framesUntilParked(400);
         ASSERT_GT(took, 0);
         EXPECT_LE(took, c.atMostFrames) << c.vanOffset.x;
-        EXPECT_LT(glm::distance(flat(a.van->transform().position()), flat(target)), ObjectiveManager::kArrivalDistance + 1e-3f);
+        EXPECT_LT(glm::distance(flat(a.van->transform().position()), flat(target)), VanGlide::kArrivalDistance + 1e-3f);
         a.frames(2);
         EXPECT_TRUE(GameManager::instance->gameInputEnabled);
         EXPECT_TRUE(PlayerController::instance->onFoot);
