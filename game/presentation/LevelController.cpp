@@ -47,5 +47,6 @@ void LevelController::OpenUpgradePanel() {
 GETAWAY_COMPONENT(LevelController,
     field("playerPos", &LevelController::playerPos),
     field("maxCrew", &LevelController::maxCrew),
+    field("levelBarRange", &LevelController::levelBarRange),
     field("objectivesDatas", &LevelController::objectivesDatas),
     op("OpenUpgradePanel", &LevelController::OpenUpgradePanel));

@@ -15,6 +15,9 @@ public:
 
     glm::vec3 playerPos{0};   // world position: keep the level object at the origin
     int maxCrew = 0;
+    // The boss's z where the HUD's level bar is empty and where it is full: his start and the gang
+    // boss's shop. Equal values leave the bar the range the HUD gives it.
+    glm::vec2 levelBarRange{0};
     std::vector<ObjectivesData> objectivesDatas;   // the level's objective chain, in order
 
     void OpenUpgradePanel();

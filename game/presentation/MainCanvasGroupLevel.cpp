@@ -6,6 +6,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/player/PlayerController.hpp"
+#include "game/presentation/LevelController.hpp"
 #include "game/state/GameManager.hpp"
 #include "game/state/SaveManager.hpp"
 
@@ -32,8 +33,13 @@ void MainCanvasGroupLevel::colourIndicators() {
 }
 
 void MainCanvasGroupLevel::onFrame() {
-    if (levelBar && PlayerController::instance)
-        levelBar->setValue(PlayerController::instance->transform().position().z);
+    if (!levelBar || !PlayerController::instance) return;
+    // The HUD outlives the towns, each of which runs over z of its own.
+    if (const LevelController* level = LevelController::instance; level && level->levelBarRange.x != level->levelBarRange.y) {
+        levelBar->minValue = level->levelBarRange.x;
+        levelBar->maxValue = level->levelBarRange.y;
+    }
+    levelBar->setValue(PlayerController::instance->transform().position().z);
 }
 
 GETAWAY_COMPONENT(MainCanvasGroupLevel,

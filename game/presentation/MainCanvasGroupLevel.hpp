@@ -13,7 +13,7 @@ class Text;
 
 // The level read-out of the group layout: a row of indicators numbered from the group's first level
 // (passed, current and coming levels look different), the text "Lv 12", and a slider that follows
-// the boss's progress along the level (his z).
+// the boss's progress along the level (his z, over the level controller's levelBarRange).
 class MainCanvasGroupLevel : public eng::Component {
 public:
     std::vector<std::string> levelImages;   // sprites: 0 passed, 1 current, 2 coming

@@ -127,7 +127,7 @@ void TownExpander::checkKeys(const json& object, const std::string& path, const 
 }
 
 json TownExpander::build(const std::string& name) {
-    checkKeys(town_, "", {"name", "origin", "map", "legend", "palette", "level", "crew", "sites", "police", "loops",
+    checkKeys(town_, "", {"name", "origin", "map", "legend", "palette", "level", "crew", "upgrades", "sites", "police", "loops",
                           "components", "objects"});
     if (map_.rows() == 0) return {};
     readLegend();
@@ -148,7 +148,9 @@ json TownExpander::build(const std::string& name) {
     children.push_back({{"name", "Buildings"}, {"children", legendObjects(false)}});
     const std::optional<glm::vec3> home = mansion();
     if (home) {
-        children.push_back(place("Mansion", "Mansion", *home));
+        json house = place("Mansion", "Mansion", *home);
+        house["overrides"]["Upgrades"]["UpgradesManager"] = upgrades(levelFields);
+        children.push_back(house);
         children.push_back(place("Van", "Van", *home + glm::vec3(4.5f, 0.02f, 13)));
     }
     if (json p = police(); !p.is_null()) children.push_back(p);
@@ -170,7 +172,10 @@ json TownExpander::build(const std::string& name) {
         for (const auto& e : extra) children.push_back(e);
     else fail("/objects", "expected a list of objects");
 
-    json controller = {{"playerPos", vec(home ? *home + glm::vec3(0, 0, -2) : glm::vec3(0))}};
+    const glm::vec3 start = home ? *home + glm::vec3(0, 0, -2) : glm::vec3(0);
+    json controller = {{"playerPos", vec(start)}};
+    // The HUD's level bar fills as the boss goes from his start to the gang boss's shop.
+    if (!shops_.empty()) controller["levelBarRange"] = json::array({vec(start)[2], vec(shops_.back())[2]});
     mergeInto(controller, levelFields);
     json components = json::array(
         {{{"type", "NavMeshSurface"},
@@ -224,6 +229,56 @@ void TownExpander::readLegend() {
         if (entry.ground != "grass" && entry.ground != "pavement") fail(path + "/ground", "expected \"pavement\" or \"grass\"");
         legend_[key[0]] = entry;
     }
+}
+
+// The town's price rows: "crew" the price of each hire, "weapon" and "van" a price and what the
+// purchase gives. The saved upgrade levels carry over from town to town, so each town lists every
+// row from the first, dearer than the town before, and one or more beyond.
+json TownExpander::upgrades(const json& levelFields) {
+    const json u = town_.value("upgrades", json());
+    if (!u.is_object()) {
+        fail("/upgrades", "expected the town's prices: {\"crew\": [price, ...], \"weapon\": [{\"price\", \"damage\"}, ...], "
+                          "\"van\": [{\"price\", \"health\"}, ...]}");
+        return json::object();
+    }
+    checkKeys(u, "/upgrades", {"crew", "weapon", "van"});
+    auto price = [&](const json& p, const std::string& path) {
+        if (p.is_number_integer() && p.get<long long>() > 0 && p.get<long long>() <= 1000000000) return p.get<int>();
+        fail(path, "expected a price: a whole number above 0");
+        return 0;
+    };
+    json fields = {{"crews", json::array()}, {"Weapon", json::array()}, {"van", json::array()}};
+    const json crew = u.value("crew", json());
+    if (!crew.is_array() || crew.empty()) fail("/upgrades/crew", "expected the price of each hire, the first for the second member");
+    else
+        for (std::size_t i = 0; i < crew.size(); ++i)
+            fields["crews"].push_back({{"name", "Crew member " + std::to_string(i + 2)}, {"Price", price(crew[i], "/upgrades/crew/" + std::to_string(i))}});
+    // A hire needs a row for every crew size below the level's maximum.
+    if (const json maxCrew = levelFields.is_object() ? levelFields.value("maxCrew", json()) : json();
+        maxCrew.is_number_integer() && crew.is_array() && int(crew.size()) < maxCrew.get<int>() - 1)
+        fail("/upgrades/crew", "maxCrew " + std::to_string(maxCrew.get<int>()) + " needs " + std::to_string(maxCrew.get<int>() - 1) +
+                                   " hires; the list has " + std::to_string(crew.size()));
+    auto rows = [&](const char* key, const char* gives, const char* field, const char* label, const char* into) {
+        const std::string path = std::string("/upgrades/") + key;
+        const json list = u.value(key, json());
+        if (!list.is_array() || list.empty()) {
+            fail(path, std::string("expected the levels to buy: [{\"price\", \"") + gives + "\"}, ...]");
+            return;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string at = path + "/" + std::to_string(i);
+            checkKeys(list[i], at, {"price", gives});
+            if (!list[i].is_object()) continue;
+            const json value = list[i].value(gives, json());
+            if (!value.is_number() || value.get<double>() <= 0) fail(at + "/" + gives, "expected a number above 0");
+            fields[into].push_back({{"name", std::string(label) + " " + std::to_string(i + 2)},
+                                    {"Price", price(list[i].value("price", json()), at + "/price")},
+                                    {field, value.is_number() ? value : json(0)}});
+        }
+    };
+    rows("weapon", "damage", "Damage", "Gun", "Weapon");
+    rows("van", "health", "Health", "Van", "van");
+    return fields;
 }
 
 bool TownExpander::isRoad(int r, int c) const {
@@ -496,6 +551,7 @@ json TownExpander::site(int index, const TownMap::Rect& rect, bool last) {
     const auto f = face(rect, e, "site " + std::to_string(index + 1), 3, 4, false);
     if (!f || !e.is_object()) return nullptr;
     const glm::vec3 dir = direction(f->side);
+    shops_.push_back(f->root);
     bays_.push_back(f->root + dir * 8.5f);
     towardRoad_.push_back(dir);
     alongRoad_.push_back({dir.z, 0, -dir.x});

@@ -58,6 +58,7 @@ private:
     json pavements() const;
     json legendObjects(bool scenery);
     std::optional<glm::vec3> mansion();
+    json upgrades(const json& levelFields);
     json police();
     json sites();
     json site(int index, const TownMap::Rect& rect, bool last);
@@ -74,6 +75,7 @@ private:
     std::map<char, LegendEntry> legend_;
     std::map<std::string, int> counters_;
     std::vector<std::string> sceneryNames_;
+    std::vector<glm::vec3> shops_;           // each site's root, at the middle of the shop's front
     std::vector<glm::vec3> bays_;            // each site's parking bay
     std::vector<glm::vec3> alongRoad_;       // each site's road direction at its bay
     std::vector<glm::vec3> towardRoad_;      // each site's facing

@@ -17,7 +17,8 @@ namespace {
 
 // Three layouts (group, individual, custom), three money panels (coins, gems, cash), the end panels,
 // and a boss at z = 40 for the group layout's progress slider.
-std::string hud() {
+// `level`: objects of a level placed with the HUD (a level controller, say).
+std::string hud(const std::string& level = "") {
     auto indicator = [](int i) {
         return R"({"name": "L)" + std::to_string(i) + R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}],
                    "children": [{"name": "N", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]})";
@@ -28,7 +29,7 @@ std::string hud() {
                 "children": [{"name": "Amount", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]})";
     };
     auto ref = [](const std::string& path) { return R"({"ref": "HUD/)" + path + R"("})"; };
-    return R"([
+    return R"([)" + level + R"(
       {"name": "Boss", "transform": {"position": [0, 0, 40]}, "components": [{"type": "PlayerController"}]},
       {"name": "HUD", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
         {"type": "MainCanvas", "fields": {
@@ -78,10 +79,10 @@ std::string savedWith(float money, int levelNo, int groupLevel) {
 
 struct Hud {
     StateWorld s;
-    Hud(const char* canvasType, const char* currencyType, float money = 0, int levelNo = 1, int groupLevel = 1)
+    Hud(const char* canvasType, const char* currencyType, float money = 0, int levelNo = 1, int groupLevel = 1, const std::string& level = "")
         : s(stateScene(std::string(R"({"isTesting": true, "gameCanvasType": ")") + canvasType + R"(", "currencyType": ")" +
                            currencyType + R"("})",
-                       "{}", hud()),
+                       "{}", hud(level)),
             true, savedWith(money, levelNo, groupLevel)) {
         s.frames(3);
     }
@@ -194,6 +195,32 @@ TEST(HudCanvas, LevelReadOuts) {
     }
     Hud individual("IndivisualLevel", "Coins", 0, 12);
     EXPECT_EQ(individual.text("Individual/Level"), "Lv:12");
+}
+
+// Each town sets the stretch of z its bar runs over; a level that sets none keeps the HUD's own.
+TEST(HudCanvas, TheLevelBarRunsOverTheTownsOwnStretch) {
+    struct Case {
+        const char* range;   // the level controller's levelBarRange, or none
+        float min, max, filled;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 100, 0.4f},
+        {"[0, 0]", 0, 100, 0.4f},
+        {"[-20, 100]", -20, 100, 0.5f},
+        {"[100, 20]", 100, 20, 0.75f},   // a town played down the screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range ? c.range : "no level");
+        const std::string level = c.range ? std::string(R"({"name": "Level", "components": [{"type": "LevelController", "fields": {"playerPos": [0, 0, 40], "levelBarRange": )") +
+                                                c.range + "}}]},"
+                                          : "";
+        Hud h("GroupLevel", "Coins", 0, 1, 1, level);
+        const eng::Slider& bar = *h.at("Group/Bar")->getComponent<eng::Slider>();
+        EXPECT_FLOAT_EQ(bar.minValue, c.min);
+        EXPECT_FLOAT_EQ(bar.maxValue, c.max);
+        EXPECT_FLOAT_EQ(bar.value, 40) << "the boss's z";
+        EXPECT_FLOAT_EQ(bar.normalizedValue(), c.filled);
+    }
 }
 
 } // namespace

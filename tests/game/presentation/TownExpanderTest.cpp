@@ -39,12 +39,16 @@ std::vector<std::string> smallMap() {
     };
 }
 
+const std::string kPrices = R"({"crew": [300, 600], "weapon": [{"price": 200, "damage": 8}], "van": [{"price": 250, "health": 150}, {"price": 500, "health": 220}]})";
+
 // The file as a designer writes it: one map row a line, so that faults have a line and column.
 std::string townText(const std::vector<std::string>& rows, const std::string& sites = R"([{"cash": 400, "extraRivals": 2}])",
-                     const std::string& legend = R"({"h": {"template": "HouseSmall", "cells": [2, 2]}, "t": {"template": "Tree", "scenery": true}})") {
+                     const std::string& legend = R"({"h": {"template": "HouseSmall", "cells": [2, 2]}, "t": {"template": "Tree", "scenery": true}})",
+                     const std::string& upgrades = kPrices, const std::string& level = R"({"maxCrew": 3})") {
     std::string text = "{\n  \"origin\": [0, 0],\n  \"map\": [\n";
     for (std::size_t i = 0; i < rows.size(); ++i) text += "    \"" + rows[i] + "\"" + (i + 1 < rows.size() ? ",\n" : "\n");
-    text += "  ],\n  \"legend\": " + legend + ",\n  \"sites\": " + sites + ",\n  \"police\": {\"faces\": \"east\"},\n  \"loops\": [{\"name\": \"Loop A\", \"around\": \"1\"}]\n}\n";
+    text += "  ],\n  \"legend\": " + legend + ",\n  \"sites\": " + sites + ",\n  \"police\": {\"faces\": \"east\"},\n  \"loops\": [{\"name\": \"Loop A\", \"around\": \"1\"}],\n" +
+            "  \"upgrades\": " + upgrades + ",\n  \"level\": " + level + "\n}\n";
     return text;
 }
 
@@ -80,6 +84,13 @@ TEST(TownExpander, TheMapBecomesTheLevelsObjectsWhereItsCellsLie) {
     EXPECT_EQ(at(child(level, "Van")), glm::vec3(44.5f, 0.02f, -58));
     EXPECT_EQ(level["components"][1]["type"], "LevelController");
     EXPECT_EQ(level["components"][1]["fields"]["playerPos"], json::array({40, 0, -73}));
+    // The level bar runs from the boss's start to the gang boss's shop.
+    EXPECT_EQ(level["components"][1]["fields"]["levelBarRange"], json::array({-73, -22.5}));
+    // The town's prices go to the mansion's upgrades, one row a level to buy.
+    const json& prices = child(level, "Mansion")["overrides"]["Upgrades"]["UpgradesManager"];
+    EXPECT_EQ(prices["crews"], json::parse(R"([{"name": "Crew member 2", "Price": 300}, {"name": "Crew member 3", "Price": 600}])"));
+    EXPECT_EQ(prices["Weapon"], json::parse(R"([{"name": "Gun 2", "Price": 200, "Damage": 8}])"));
+    EXPECT_EQ(prices["van"][1], json::parse(R"({"name": "Van 3", "Price": 500, "Health": 220})"));
 
     // The site faces the west road: its root 6 in from the kerb at x 10, turned to look west.
     const json& site = child(child(level, "Sites"), "Site 1");
@@ -164,6 +175,7 @@ struct BadTown {
     std::string sites, legend;
     const char* message;
     int line, column;    // where the message points (0: not at a cell)
+    std::string upgrades = kPrices;
 };
 
 TEST(TownExpander, EveryFaultNamesTheFileTheCellAndWhatIsWrong) {
@@ -183,13 +195,20 @@ TEST(TownExpander, EveryFaultNamesTheFileTheCellAndWhatIsWrong) {
         {"legend takes a map character", -1, 0, "", sites, R"({"M": {"template": "Tree"}})", "at /legend/M: 'M' is one of the map's own characters", 0, 0},
         {"pieces that do not divide", -1, 0, "", sites, R"({"h": {"template": "HouseSmall", "cells": [3, 2]}, "t": {"template": "Tree"}})", "do not divide", 10, 10},
         {"a site's unknown key", -1, 0, "", R"([{"cash": 1, "guards": 3}])", legend, "at /sites/0/guards: unknown key \"guards\"", 0, 0},
+        {"no prices", -1, 0, "", sites, legend, "at /upgrades: expected the town's prices", 0, 0, "null"},
+        {"fewer hires than the crew grows", -1, 0, "", sites, legend, "at /upgrades/crew: maxCrew 3 needs 2 hires; the list has 1", 0, 0,
+         R"({"crew": [300], "weapon": [{"price": 200, "damage": 8}], "van": [{"price": 250, "health": 150}]})"},
+        {"a price that is no whole number", -1, 0, "", sites, legend, "at /upgrades/weapon/0/price: expected a price", 0, 0,
+         R"({"crew": [300, 600], "weapon": [{"price": 19.5, "damage": 8}], "van": [{"price": 250, "health": 150}]})"},
+        {"a van level without its health", -1, 0, "", sites, legend, "at /upgrades/van/0/health: expected a number above 0", 0, 0,
+         R"({"crew": [300, 600], "weapon": [{"price": 200, "damage": 8}], "van": [{"price": 250}]})"},
     };
     for (const BadTown& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> rows = smallMap();
         if (c.row >= 0) rows[std::size_t(c.row)].replace(std::size_t(c.col), std::string(c.cells).size(), c.cells);
         std::vector<eng::ContentProblem> problems;
-        EXPECT_FALSE(TownExpander::expand("content/towns/Small.json", townText(rows, c.sites, c.legend), problems));
+        EXPECT_FALSE(TownExpander::expand("content/towns/Small.json", townText(rows, c.sites, c.legend, c.upgrades), problems));
         std::string all;
         bool found = false;
         for (const auto& p : problems) {

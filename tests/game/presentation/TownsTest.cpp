@@ -12,7 +12,9 @@
 #include "engine/scene/Content.hpp"
 #include "engine/scene/ContentStore.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/ui/Slider.hpp"
 #include "engine/services/Storage.hpp"
+#include "game/objectives/UpgradesManager.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/LevelController.hpp"
 #include "game/presentation/LevelManager.hpp"
@@ -161,6 +163,67 @@ TEST_P(Town, TheMeshLeadsFromTheMansionToEveryPlaceOfPlayAndBack) {
             ASSERT_FALSE(path.corners.empty()) << goal;
             EXPECT_LT(flat(path.corners.back(), to), 0.1f) << goal;
         }
+    }
+}
+
+// The HUD's level bar reads the boss's progress in this town: empty where he starts, full at the
+// gang boss's shop, whatever stretch of z the town covers.
+TEST_P(Town, TheLevelBarFillsFromTheMansionToTheGangBoss) {
+    ASSERT_NE(PlayerController::instance, nullptr);
+    const eng::GameObject* hud = world->findObject("HUD");
+    ASSERT_NE(hud, nullptr);
+    const eng::GameObject* barObject = hud->find("Layouts/Group/LevelBar");
+    ASSERT_NE(barObject, nullptr);
+    const auto* bar = barObject->getComponent<eng::Slider>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->normalizedValue(), 0, 0.02f) << "at the start";
+
+    const auto& sites = at("Sites").children();
+    ASSERT_FALSE(sites.empty());
+    const std::string last = "Sites/" + sites.back()->name();
+    PlayerController::instance->transform().setPosition(pos(last));
+    world->frame(eng::Time::kFixedStep);
+    EXPECT_GT(bar->normalizedValue(), 0.97f) << "at the gang boss's shop";
+    // Halfway along the bar's stretch it reads half.
+    PlayerController::instance->transform().setPosition((LevelController::instance->playerPos + pos(last)) / 2.0f);
+    world->frame(eng::Time::kFixedStep);
+    EXPECT_NEAR(bar->normalizedValue(), 0.5f, 0.03f);
+}
+
+// Every town sells each upgrade in levels, dearer than the town before at every level both sell,
+// with a hire for every crew size below the town's maximum and at least one level of gun and van
+// more than the town before: the levels bought carry over, so each town still has one to offer.
+TEST(Towns, EachTownSellsItsUpgradesDearerThanTheOneBefore) {
+    const auto content = eng::Content::load(*eng::ContentStore::builtin());
+    eng::World world({1, content});
+    struct Prices {
+        std::vector<int> crew, weapon, van;
+    };
+    std::vector<Prices> towns;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("Level" + std::to_string(n));
+        const eng::Template* t = content->findTemplate("Level" + std::to_string(n));
+        ASSERT_NE(t, nullptr);
+        eng::GameObject* town = world.instantiate(*t);
+        const eng::GameObject* upgrades = town->find("Mansion/Upgrades");
+        ASSERT_NE(upgrades, nullptr);
+        const auto* shop = upgrades->getComponent<UpgradesManager>();
+        const auto* level = town->getComponent<LevelController>();
+        ASSERT_TRUE(shop && level);
+        Prices p;
+        for (const auto& r : shop->crews) p.crew.push_back(r.Price);
+        for (const auto& r : shop->Weapon) p.weapon.push_back(r.Price);
+        for (const auto& r : shop->van) p.van.push_back(r.Price);
+        EXPECT_GE(int(p.crew.size()), level->maxCrew - 1);
+        towns.push_back(p);
+    }
+    for (std::size_t n = 1; n < towns.size(); ++n) {
+        SCOPED_TRACE("Level" + std::to_string(n + 1));
+        const Prices &before = towns[n - 1], &now = towns[n];
+        EXPECT_GT(now.weapon.size(), before.weapon.size());
+        EXPECT_GT(now.van.size(), before.van.size());
+        for (const auto& [a, b] : {std::pair{&before.crew, &now.crew}, {&before.weapon, &now.weapon}, {&before.van, &now.van}})
+            for (std::size_t i = 0; i < a->size() && i < b->size(); ++i) EXPECT_GT((*b)[i], (*a)[i]) << "row " << i + 1;
     }
 }
 
