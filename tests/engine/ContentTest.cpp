@@ -63,6 +63,20 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
+// The faults that loading `files` reports, and in `text` the error's message. None, and a test
+// failure, when the files load or the error names no fault.
+std::vector<eng::ContentProblem> loadFaults(const Files& files, std::string* text = nullptr) {
+    try {
+        eng::Content::fromFiles(files);
+    } catch (const eng::ContentError& e) {
+        if (text) *text = e.what();
+        if (e.problems().empty()) ADD_FAILURE() << "an error that names no fault: " << e.what();
+        return e.problems();
+    }
+    ADD_FAILURE() << "loaded without an error";
+    return {};
+}
+
 const char* kKit = R"({"name": "Kit", "components": [{"type": "TestAllKinds", "fields": {"count": 4}}]})";
 
 TEST(Content, EveryKindOfFieldReadsFromLevelData) {
@@ -176,20 +190,16 @@ TEST(Content, EachKindOfFaultNamesTheFileThePlaceAndTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            eng::Content::fromFiles(c.files);
-            ADD_FAILURE() << "loaded without an error";
-        } catch (const eng::ContentError& e) {
-            ASSERT_FALSE(e.problems().empty());
-            const eng::ContentProblem& p = e.problems().front();
-            EXPECT_EQ(p.file, c.file);
-            EXPECT_EQ(p.path, c.path);
-            EXPECT_EQ(p.line, c.line);
-            EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
-            const std::string text = e.what();
-            EXPECT_NE(text.find(c.file + (c.line ? ":" + std::to_string(c.line) : std::string())), std::string::npos) << text;
-            EXPECT_NE(text.find(c.path), std::string::npos) << text;
-        }
+        std::string text;
+        const std::vector<eng::ContentProblem> faults = loadFaults(c.files, &text);
+        if (faults.empty()) continue;
+        const eng::ContentProblem& p = faults.front();
+        EXPECT_EQ(p.file, c.file);
+        EXPECT_EQ(p.path, c.path);
+        EXPECT_EQ(p.line, c.line);
+        EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
+        EXPECT_NE(text.find(c.file + (c.line ? ":" + std::to_string(c.line) : std::string())), std::string::npos) << text;
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
     }
 }
 
@@ -260,31 +270,24 @@ TEST(Content, HostileLevelDataIsAFaultWithItsPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            eng::Content::fromFiles(c.files);
-            ADD_FAILURE() << "loaded without an error";
-        } catch (const eng::ContentError& e) {
-            ASSERT_FALSE(e.problems().empty());
-            const eng::ContentProblem& p = e.problems().front();
-            EXPECT_EQ(p.file, c.file);
-            EXPECT_EQ(p.path, c.path);
-            EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
-            if (c.path.empty()) {
-                EXPECT_GT(p.line, 0) << "a fault of the JSON reader names its line";
-            }
+        const std::vector<eng::ContentProblem> faults = loadFaults(c.files);
+        if (faults.empty()) continue;
+        const eng::ContentProblem& p = faults.front();
+        EXPECT_EQ(p.file, c.file);
+        EXPECT_EQ(p.path, c.path);
+        EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
+        if (c.path.empty()) {
+            EXPECT_GT(p.line, 0) << "a fault of the JSON reader names its line";
         }
     }
 }
 
 TEST(Content, ReportsEveryFaultOfAFileAtOnce) {
-    try {
-        eng::Content::fromFiles({{"scenes/TestBad.json", R"({"objects": [
+    std::string text;
+    const std::vector<eng::ContentProblem> faults = loadFaults({{"scenes/TestBad.json", R"({"objects": [
             {"name": "A", "tag": "Nope", "components": [{"type": "TestAllKinds", "fields": {"nope": 1, "count": "x"}}]}
-        ]})"}});
-        FAIL() << "loaded without an error";
-    } catch (const eng::ContentError& e) {
-        EXPECT_EQ(e.problems().size(), 3u) << e.what();
-    }
+        ]})"}}, &text);
+    EXPECT_EQ(faults.size(), 3u) << text;
 }
 
 } // namespace
