@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/GameSession.hpp"
+#include "app/InputScript.hpp"
+#include "engine/input/Input.hpp"
 #include "app/report/ReportSection.hpp"
 #include "tests/game/state/StateWorld.hpp"
 
@@ -34,12 +37,19 @@ public:
         return session_ != nullptr;
     }
     void stop() { session_.reset(); }   // ends the run, as quitting the program would
+    // More input, decided on after what the report showed (a tap on a panel that has come up):
+    // input-script lines, `t` in seconds since the start, fed as they fall due in later runs.
+    void addInput(const std::string& jsonLines) { later_ = InputScript::parse(jsonLines, "later input"); }
     const std::string& error() const { return error_; }
     GameSession& session() { return *session_; }
 
     // Runs frames of 1/60 s until t seconds have passed since the start, then reports.
     nlohmann::json runUntil(double t) {
-        while (session_->world().time().unscaledTime < t - 1e-6) session_->frame(1.0f / 60);
+        auto& world = session_->world();
+        while (world.time().unscaledTime < t - 1e-6) {
+            if (later_) later_->feed(world.service<eng::Input>(), world.time().unscaledTime + 1.0 / 60);
+            session_->frame(1.0f / 60);
+        }
         return buildReport(*session_);
     }
 
@@ -48,4 +58,5 @@ private:
     Options options_;
     std::string error_;
     std::unique_ptr<GameSession> session_;
+    std::optional<InputScript> later_;
 };
