@@ -3,6 +3,7 @@
 // as a phone's system kills an app, and checked from the second run's report.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,20 +24,7 @@ namespace {
 
 class ResumeRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The shipped level data, with a price list at the mansion of every town.
-        fs::copy(GETAWAY_SOURCE_DIR "/content", dir / "content", fs::copy_options::recursive);
-        const fs::path mansion = dir / "content/templates/Mansion.json";
-        nlohmann::json j = nlohmann::json::parse(state_test::readBytes(mansion));
-        nlohmann::json* upgrades = findComponent(j, "UpgradesManager");
-        ASSERT_NE(upgrades, nullptr);
-        (*upgrades)["fields"].update(nlohmann::json::parse(R"({
-            "crews": [{"name": "Second member", "Price": 300}, {"name": "Third member", "Price": 600}],
-            "Weapon": [{"name": "Gun 2", "Price": 200, "Damage": 8}, {"name": "Gun 3", "Price": 450, "Damage": 12}],
-            "van": [{"name": "Van 2", "Price": 250, "Health": 150}]})"));
-        state_test::writeBytes(mansion, j.dump());
-        fs::create_directories(dir / "data");
-    }
+    void SetUp() override { fs::create_directories(dir / "data"); }
     void TearDown() override {
         if (child > 0) {   // a run the test did not get to kill
             ::kill(child, SIGKILL);
@@ -44,23 +32,16 @@ protected:
         }
     }
 
-    static nlohmann::json* findComponent(nlohmann::json& object, const std::string& type) {
-        if (object.contains("components"))
-            for (auto& c : object["components"])
-                if (c.value("type", "") == type) return &c;
-        if (object.contains("children"))
-            for (auto& child : object["children"])
-                if (nlohmann::json* found = findComponent(child, type)) return found;
-        return nullptr;
-    }
-
     // The built program in the test's folder, its output in out.txt and err.txt.
     void startProgram(const std::vector<std::string>& args) {
         child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // Only calls that are safe between fork and exec in a program with threads.
             if (::chdir(dir.c_str()) != 0) ::_exit(127);
-            if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(127);
+            const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
             std::vector<char*> argv = {const_cast<char*>(GETAWAY_BINARY)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -73,8 +54,12 @@ protected:
         std::string error;
         return SaveData::fromXml(state_test::readBytes(dir / "data/progress.save"), error).value_or(SaveData{});
     }
-    // Whether the program is still running.
-    bool running() const { return ::waitpid(child, nullptr, WNOHANG) == 0; }
+    // Whether the program is still running (one that has ended is done with).
+    bool running() {
+        if (::waitpid(child, nullptr, WNOHANG) == 0) return true;
+        child = -1;
+        return false;
+    }
 
     state_test::TempDir temp;
     const fs::path dir = temp.path();
@@ -84,8 +69,9 @@ protected:
 } // namespace
 
 // Level 2 from a save with a better gun: the autopilot robs the first shop, drives home and hires a
-// crew member there, as the objectives ask, and sets out for the next shop. Escape then pauses the game in the middle of the level, so that the kill cannot come
-// after the level's end however late it comes. The second run shows the saved progress, in play.
+// crew member there, as the objectives ask, and sets out for the next shop. Escape then pauses the
+// game in the middle of the level, so that the kill cannot come after the level's end however late
+// it comes. The second run shows the saved progress, in play.
 TEST_F(ResumeRun, ARunKilledInTheMiddleOfLevelTwoResumesThereWithItsProgress) {
     SaveData start;
     start.saveName = "progress";
@@ -98,7 +84,7 @@ TEST_F(ResumeRun, ARunKilledInTheMiddleOfLevelTwoResumesThereWithItsProgress) {
     state_test::writeBytes(dir / "data/progress.save", start.toXml());
     state_test::writeBytes(dir / "pause.jsonl", "{\"t\": 45, \"key\": \"Escape\"}\n");
 
-    startProgram({"--headless", "--autopilot", "--seconds", "3600", "--content", "content", "--data-dir", "data",
+    startProgram({"--headless", "--autopilot", "--seconds", "3600", "--data-dir", "data",
                   "--input-script", "pause.jsonl"});
     auto changed = [&](const PlayerSaveData& s) {
         return s.CurrentCrewNumber > p.CurrentCrewNumber && s.objectiveNumber > p.objectiveNumber && s.currency != p.currency;
@@ -115,8 +101,8 @@ TEST_F(ResumeRun, ARunKilledInTheMiddleOfLevelTwoResumesThereWithItsProgress) {
     EXPECT_EQ(before.CurrentCrewNumber, 2);
     EXPECT_GE(before.objectiveCompleted, 1);
 
-    const std::string again = "cd '" + dir.string() + "' && '" GETAWAY_BINARY "' --headless --seconds 0.5 --content content"
-                              " --data-dir data --report r.json > out.txt 2> err.txt";
+    const std::string again = "cd '" + dir.string() + "' && '" GETAWAY_BINARY "' --headless --seconds 0.5 --data-dir data"
+                              " --report r.json > out.txt 2> err.txt";
     ASSERT_EQ(std::system(again.c_str()), 0) << state_test::readBytes(dir / "err.txt");
     const nlohmann::json r = nlohmann::json::parse(state_test::readBytes(dir / "r.json"));
 
