@@ -2,50 +2,59 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "app/GameSession.hpp"
 
 namespace {
 
-// Without a time limit the autopilot plays until it has done all it knows, then a second more so
-// that the game settles, or until kAutopilotLimit seconds.
-constexpr double kAutopilotLimit = 600;
-
-long runUntilArrived(GameSession& session, double frame) {
-    long frames = 0;
+// The autopilot plays the campaign: until it has tapped the winning panel of the last level, then a
+// second more so that the next level loads and the game settles; or until it gives up or the limit.
+HeadlessRun runCampaign(GameSession& session, double frame) {
+    HeadlessRun run;
+    const Autopilot& pilot = *session.autopilot();
+    const long limit = std::lround(kCampaignLimit / frame);
     long after = -1;
-    while (frames < std::lround(kAutopilotLimit / frame) && after != 0) {
+    while (run.frames < limit && after != 0 && !pilot.gaveUp()) {
         session.frame(float(frame));
-        ++frames;
-        if (after < 0 && session.autopilot()->finished()) after = std::lround(1.0 / frame);
+        ++run.frames;
+        if (after < 0 && pilot.levelsWon() >= kCampaignLevels) after = std::lround(1.0 / frame);
         if (after > 0) --after;
     }
-    return frames;
+    if (after == 0) return run;
+    char text[256];
+    std::snprintf(text, sizeof text, "the autopilot %s after %.0f s of game time, with %d of %d levels won (%d lost)",
+                  pilot.gaveUp() ? "gave up" : "did not finish the campaign", double(run.frames) * frame,
+                  pilot.levelsWon(), kCampaignLevels, pilot.levelsLost());
+    run.failure = text;
+    if (pilot.gaveUp()) run.failure += ", stuck at \"" + pilot.goal() + "\"";
+    return run;
 }
 
 } // namespace
 
 // Live: frames at the pace of the clock, so that the outside program plays as a player would, until
 // it closes its side (or the time given is up).
-static long runRemote(GameSession& session, double seconds, double frame) {
+static HeadlessRun runRemote(GameSession& session, double seconds, double frame) {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
-    long frames = 0;
-    while (!session.remote()->closed() && (seconds <= 0 || frames < std::lround(seconds / frame))) {
+    HeadlessRun run;
+    while (!session.remote()->closed() && (seconds <= 0 || run.frames < std::lround(seconds / frame))) {
         session.frame(float(frame));
-        ++frames;
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frame * double(frames))));
+        ++run.frames;
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frame * double(run.frames))));
     }
-    return frames;
+    return run;
 }
 
-long runHeadless(GameSession& session, double seconds) {
+HeadlessRun runHeadless(GameSession& session, double seconds) {
     constexpr double kFrame = 1.0 / 60.0;
     if (session.remote()) return runRemote(session, seconds, kFrame);
-    if (seconds <= 0 && session.autopilot()) return runUntilArrived(session, kFrame);
+    if (seconds <= 0 && session.autopilot()) return runCampaign(session, kFrame);
     // Frames are counted, not summed from time, so that 3 s are exactly 180 frames.
+    HeadlessRun run;
     const long frames = std::lround(seconds / kFrame);
-    for (long i = 0; i < frames; ++i) session.frame(float(kFrame));
-    return frames;
+    for (; run.frames < frames; ++run.frames) session.frame(float(kFrame));
+    return run;
 }

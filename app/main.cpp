@@ -23,10 +23,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
         return failure;
     }
-    if (options->headless) runHeadless(*session, options->seconds);
+    HeadlessRun run;
+    if (options->headless) run = runHeadless(*session, options->seconds);
     else if (const int code = runWindow(*session); code != 0) return code;
+    // The report is written on a failed run too: it shows where it went wrong.
     if (!options->reportFile.empty() && !writeReport(*session, options->reportFile, error)) {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
+        return kExitRunFailure;
+    }
+    if (!run.failure.empty()) {
+        std::fprintf(stderr, "getaway: %s\n", run.failure.c_str());
         return kExitRunFailure;
     }
     return kExitDone;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -17,10 +18,12 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSpace.hpp"
+#include "game/combat/GM_Controller.hpp"
 #include "game/objectives/ObjectivesPanelManager.hpp"
 #include "game/objectives/Placement.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
+#include "game/presentation/MainCanvas.hpp"
 
 namespace {
 
@@ -121,7 +124,8 @@ struct VanFootprint {
             for (float sz : {-1.0f, 1.0f}) {
                 const glm::vec3 c = centre + right * (sx * (halfWidth + kCornerClearance)) +
                                     forward * (sz * (halfLength + kCornerClearance));
-                if (crosses(from, c)) continue;
+                // A corner the boss stands at is reached: the way goes on from it to another.
+                if (crosses(from, c) || glm::distance(flat(from), flat(c)) < 0.5f) continue;
                 const float length = glm::distance(flat(from), flat(c)) + glm::distance(flat(c), flat(goal));
                 if (length < bestLength) bestLength = length, best = c;
             }
@@ -184,6 +188,28 @@ const std::vector<glm::vec3>* routeLine(const VanController& van) {
     return &lr->points;
 }
 
+// The rivals a player sees near the boss: living units of the gangs, with their health bars.
+std::vector<const GM_Controller*> rivalsInSight(eng::World& world, const glm::vec3& from) {
+    constexpr float kSight = 35;
+    std::vector<const GM_Controller*> out;
+    for (const GM_Controller* u : world.findObjectsOfType<GM_Controller>())
+        if (!u->isPlayer && !u->dead && !u->isCrew() && u->health > 0 && glm::distance(flat(u->transform().position()), flat(from)) < kSight)
+            out.push_back(u);
+    return out;
+}
+
+std::string seconds(float s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", double(s));
+    return text;
+}
+
+std::string place(const glm::vec3& p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", double(p.x), double(p.y), double(p.z));
+    return text;
+}
+
 } // namespace
 
 const char* Autopilot::phaseName(Phase p) {
@@ -198,7 +224,9 @@ const char* Autopilot::phaseName(Phase p) {
     case Phase::Home: return "home";
     case Phase::Shopping: return "shopping";
     case Phase::Leaving: return "leaving";
-    case Phase::Done: return "done";
+    case Phase::Won: return "won";
+    case Phase::Lost: return "lost";
+    case Phase::GaveUp: return "gave up";
     }
     return "?";
 }
@@ -218,6 +246,22 @@ void Autopilot::press(eng::World& world, glm::vec2 stick) {
         return;
     }
     stick = glm::clamp(stick, glm::vec2(-1), glm::vec2(1));
+    // A thumb that landed on something else (a popup over the stick's place) moves nothing: when
+    // the boss or the van stays put under a firm push, lift it and touch again.
+    const PlayerController& boss = *PlayerController::instance;
+    const glm::vec3 at = boss.onFoot || !VanController::instance ? boss.transform().position()
+                                                                 : VanController::instance->transform().position();
+    if (glm::length(stick) > 0.5f && glm::distance(flat(at), flat(pushedFrom_)) < 0.05f) {
+        pushedFor_ += frameDt_;
+    } else {
+        pushedFor_ = 0;
+        pushedFrom_ = at;
+    }
+    if (pushedFor_ > kLiftUnmoved) {
+        pushedFor_ = 0;
+        release(world);
+        return;
+    }
     // The screen's y grows downward; the stick's upward.
     input.fingerMove(config_.finger, anchor_ + glm::vec2(stick.x, -stick.y) * kStickRange * scale);
 }
@@ -229,48 +273,129 @@ void Autopilot::release(eng::World& world) {
 }
 
 void Autopilot::beforeFrame(eng::World& world, float dt) {
-    const PlayerController* boss = PlayerController::instance;
-    if (!boss) return;
-    if (phase_ == Phase::Done) {
+    PlayerController* boss = PlayerController::instance;
+    if (!boss) return;   // between two scenes
+    frameDt_ = dt;
+    if (boss_.get() != boss) {
+        startLevel(world);
+        boss_.reset(boss);
+    }
+    // A tap lifts the next frame where it went down, whatever the screen does meanwhile.
+    if (tapDown_) {
+        world.service<eng::Input>().fingerUp(config_.tapFinger, tapAt_);
+        tapDown_ = false;
+        return;
+    }
+    if (phase_ == Phase::GaveUp) {
         release(world);
         return;
     }
-    if (boss->onFoot) {
+    if (onPanel(world, dt)) {
+        watch(world, dt);
+        return;
+    }
+    if (recoverFor_ > 0) {
+        recover(world, dt);
+    } else {
+        play(world, dt);
+    }
+    watch(world, dt);
+}
+
+// A new level, or the same one again: the boss is another, in the mansion; all that was seen before
+// is gone with the old scene.
+void Autopilot::startLevel(eng::World& world) {
+    release(world);
+    phase_ = Phase::OnFoot;
+    round_ = {};
+    homeward_ = false;
+    panelFor_ = 0;
+    recoverFor_ = 0;
+    stuck_.restart();
+}
+
+// The winning or the losing panel over the screen: let go, read it for a moment and tap its button,
+// again now and then while it stays.
+bool Autopilot::onPanel(eng::World& world, float dt) {
+    constexpr float kReadPanel = 1.0f, kTapAgain = 2.0f;
+    const MainCanvas* hud = MainCanvas::instance;
+    if (!hud) return false;
+    const bool won = hud->winningPanel && hud->winningPanel->activeInHierarchy();
+    const bool lost = !won && hud->losingPanel && hud->losingPanel->activeInHierarchy();
+    if (!won && !lost) return false;
+    const Phase seen = won ? Phase::Won : Phase::Lost;
+    if (phase_ != seen) {
+        phase_ = seen;
+        panelFor_ = 0;
+        recoverFor_ = 0;
+        release(world);
+    }
+    const eng::GameObject& panel = won ? *hud->winningPanel : *hud->losingPanel;
+    const eng::Button* button = panel.getComponentInChildren<eng::Button>();
+    const eng::Text* label = button ? button->gameObject().getComponentInChildren<eng::Text>() : nullptr;
+    setGoal(std::string("tap ") + (label ? label->text : "the panel's button"), 0);
+    const float before = panelFor_;
+    panelFor_ += dt;
+    if (!button || !button->isInteractable()) return true;
+    const bool due = (before < kReadPanel && panelFor_ >= kReadPanel) ||
+                     (panelFor_ > kReadPanel && std::fmod(panelFor_ - kReadPanel, kTapAgain) < std::fmod(before - kReadPanel, kTapAgain));
+    if (!due) return true;
+    if (const eng::RectTransform* rect = button->getComponent<eng::RectTransform>()) {
+        // The tap restarts the level as it lifts: the next level is the one that follows a win.
+        if (panelFor_ < kReadPanel + kTapAgain) ++(won ? levelsWon_ : levelsLost_);
+        tap(world, rect->screenRect().center());
+    }
+    return true;
+}
+
+// One frame of play, by where the boss is and what the round has done so far.
+void Autopilot::play(eng::World& world, float dt) {
+    const PlayerController& boss = *PlayerController::instance;
+    if (boss.onFoot) {
         if (homeward_ && phase_ != Phase::Returning) {
             atHome(world, dt);
             return;
         }
-        if (phase_ >= Phase::Arrived) {
+        if (phase_ >= Phase::Arrived && phase_ <= Phase::Returning) {
             atSite(world, dt);
+            return;
+        }
+        if (phase_ == Phase::Shopping || phase_ == Phase::Leaving ||
+            (boss.arrowTarget && !shownStations(world, boss.arrowTarget->position(), boss.transform().position()).empty())) {
+            // A level that starts (or starts again) with an upgrade to buy: the arrow leads to the
+            // stations first.
+            atHome(world, dt);
             return;
         }
         phase_ = Phase::OnFoot;
         walk(world);
         return;
     }
-    if (phase_ == Phase::Leaving) {
-        phase_ = Phase::Done;
-        release(world);
-        return;
+    if (phase_ == Phase::Leaving || phase_ == Phase::Shopping) {
+        // Aboard for the next site: a new round.
+        ++rounds_;
+        round_ = {};
+        homeward_ = false;
+        phase_ = Phase::Riding;
     }
     if (phase_ == Phase::Returning) {
         // Aboard with the cash: the route line now leads home, driven like the way out.
         homeward_ = true;
         phase_ = Phase::Riding;
-        stillFor_ = 0;
+        round_.stillFor = 0;
     }
     drive(world, dt);
 }
 
-// Out of the van at the site: the boss fights on his own, so stand until the shop's spot shows;
-// walk onto it and stand until it is gone; then back to the van.
+// Out of the van at the site: fight until the shop's spot shows; walk onto it and stand until it is
+// gone; then back to the van.
 void Autopilot::atSite(eng::World& world, float dt) {
     const glm::vec3 from = PlayerController::instance->transform().position();
     if (phase_ == Phase::Arrived) phase_ = Phase::Fighting;
     if (phase_ == Phase::Fighting) {
-        shopSpot_ = shownShopSpot(world, from);
-        if (!shopSpot_) {
-            release(world);
+        round_.shopSpot = shownShopSpot(world, from);
+        if (!round_.shopSpot) {
+            fight(world, dt);
             return;
         }
         phase_ = Phase::Robbing;
@@ -279,35 +404,71 @@ void Autopilot::atSite(eng::World& world, float dt) {
         if (!shownShopSpot(world, from)) {
             phase_ = Phase::Returning;
         } else {
-            walkTo(world, *shopSpot_);
+            walkTo(world, *round_.shopSpot);
+            setGoal("walk to the shop's spot", goalLeft_);
             return;
         }
     }
     if (phase_ == Phase::Returning) returnToVan(world, dt);
 }
 
+// The boss shoots on his own at a rival within half his gun's range, and the crew fights beside him;
+// a rival shoots from closer in, and runs after its target when it is further. So the boss keeps the
+// nearest rival in the band between the two: he backs away from the gang when it comes closer,
+// stands while it is in the band, and when no rival has come for a while walks toward the nearest
+// one on the screen.
+void Autopilot::fight(eng::World& world, float dt) {
+    constexpr float kTooClose = 7.6f;     // a rival shoots from 7
+    constexpr float kInReach = 8.5f;      // the boss from 8.75
+    constexpr float kWaitForThem = 2.0f;  // seconds to let an alerted gang come before going to it
+    const glm::vec3 from = PlayerController::instance->transform().position();
+    const std::vector<const GM_Controller*> gang = rivalsInSight(world, from);
+    float standing = 0;
+    for (const GM_Controller* r : gang) standing += r->health;
+    const GM_Controller* nearest = nullptr;
+    float nearestAt = INFINITY;
+    glm::vec3 away{0};
+    for (const GM_Controller* r : gang) {
+        const glm::vec3 d = flat(from - r->transform().position());
+        const float at = glm::length(d);
+        if (at < nearestAt) nearest = r, nearestAt = at;
+        if (at < kTooClose && at > 1e-3f) away += d / (at * at);
+    }
+    if (!nearest || nearestAt < kInReach) round_.quietFor = 0;
+    if (nearest && nearestAt < kTooClose && glm::length(away) > 1e-6f) {
+        walkTo(world, from + glm::normalize(away) * 3.0f);
+    } else if (!nearest || nearestAt < kInReach || (round_.quietFor += dt) < kWaitForThem) {
+        release(world);
+    } else {
+        walkTo(world, nearest->transform().position());
+    }
+    setGoal("fight the gang", standing);
+}
+
 // Back to the van once the cash has flown, the way a player watches it first. The van takes the boss
 // only as he walks into the space round it: if he stands by it and nothing happens, he steps away
 // and comes back.
 void Autopilot::returnToVan(eng::World& world, float dt) {
-    returningFor_ += dt;
-    if (returningFor_ < kWatchCash) {
+    round_.returningFor += dt;
+    if (round_.returningFor < kWatchCash) {
+        setGoal("watch the cash", 0);
         release(world);
         return;
     }
     const VanController* van = VanController::instance;
     const glm::vec3 from = PlayerController::instance->transform().position();
-    if (van && stepBackFor_ <= 0 && glm::distance(flat(from), flat(van->transform().position())) < 4.5f) {
-        byVanFor_ += dt;
-        if (byVanFor_ > 2) {
-            stepBackFor_ = 1.5f;
-            byVanFor_ = 0;
+    if (van && round_.stepBackFor <= 0 && glm::distance(flat(from), flat(van->transform().position())) < 4.5f) {
+        round_.byVanFor += dt;
+        if (round_.byVanFor > 2) {
+            round_.stepBackFor = 1.5f;
+            round_.byVanFor = 0;
         }
     }
-    if (van && stepBackFor_ > 0) {
-        stepBackFor_ -= dt;
+    if (van && round_.stepBackFor > 0) {
+        round_.stepBackFor -= dt;
         const glm::vec3 away = flat(from - van->transform().position());
         walkTo(world, from + (glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(1, 0, 0)) * 3.0f);
+        setGoal("walk to Van", goalLeft_ + 100);   // stepping away is part of boarding, not a goal of its own
         return;
     }
     walk(world);
@@ -322,17 +483,21 @@ void Autopilot::atHome(eng::World& world, float dt) {
         if (VanController::instance && boss.arrowTarget.get() == &VanController::instance->transform()) {
             phase_ = Phase::Leaving;
         } else {
-            stations_ = shownStations(world, boss.arrowTarget->position(), boss.transform().position());
-            if (!stations_.empty()) {
+            round_.stations = shownStations(world, boss.arrowTarget->position(), boss.transform().position());
+            if (!round_.stations.empty()) {
                 phase_ = Phase::Shopping;
-                visit_ = 0;
-                onStationFor_ = 0;
-                tapState_ = 0;
+                round_.visit = 0;
+                round_.onStationFor = 0;
+                round_.tapped = false;
             }
         }
     }
     if (phase_ == Phase::Shopping) {
         shop(world, dt);
+        return;
+    }
+    if (phase_ == Phase::Leaving) {
+        leave(world);
         return;
     }
     walk(world);
@@ -342,50 +507,68 @@ void Autopilot::atHome(eng::World& world, float dt) {
 // it is what the objective asks and lit, and leave once something is bought or every card was read.
 void Autopilot::shop(eng::World& world, float dt) {
     constexpr float kReadCard = 0.4f;
-    // A tap lifts the next frame where it went down, whatever the card does meanwhile.
-    if (tapState_ == 1) {
-        world.service<eng::Input>().fingerUp(config_.tapFinger, tapAt_);
-        tapState_ = 2;
-        return;
-    }
-    if (tapState_ == 2 || visit_ >= stations_.size()) {
+    if (round_.tapped || round_.visit >= round_.stations.size()) {
         phase_ = Phase::Leaving;
+        leave(world);
         return;
     }
-    const eng::Button* buy = stationCard(world, stations_[visit_]);
+    const eng::Button* buy = stationCard(world, round_.stations[round_.visit]);
     if (!buy) {
-        onStationFor_ = 0;
-        walkTo(world, stations_[visit_]);
+        round_.onStationFor = 0;
+        walkTo(world, round_.stations[round_.visit]);
+        setGoal("walk to upgrade station " + std::to_string(round_.visit + 1), goalLeft_);
         return;
     }
     release(world);
-    onStationFor_ += dt;
-    if (onStationFor_ < kReadCard) return;
+    setGoal("read the card of upgrade station " + std::to_string(round_.visit + 1), 0);
+    round_.onStationFor += dt;
+    if (round_.onStationFor < kReadCard) return;
     const eng::RectTransform* rect = buy->getComponent<eng::RectTransform>();
     if (rect && buy->interactable && cardMatchesObjective(*buy)) {
         tap(world, rect->screenRect().center());
+        round_.tapped = true;
         return;
     }
-    ++visit_;
-    onStationFor_ = 0;
+    ++round_.visit;
+    round_.onStationFor = 0;
+}
+
+// Out to the van for the next site: where the arrow points unless it still points at the stations
+// (an upgrade the money does not reach), then at the van itself.
+void Autopilot::leave(eng::World& world) {
+    const PlayerController& boss = *PlayerController::instance;
+    const bool arrowAtStations =
+        boss.arrowTarget && !shownStations(world, boss.arrowTarget->position(), boss.transform().position()).empty();
+    if (boss.arrowTarget && !arrowAtStations) {
+        walk(world);
+        return;
+    }
+    if (const VanController* van = VanController::instance) {
+        walkTo(world, van->transform().position());
+        setGoal("walk to Van", goalLeft_);
+    }
 }
 
 void Autopilot::tap(eng::World& world, const glm::vec2& uiPoint) {
     tapAt_ = eng::screenPointFromUi(world, uiPoint);
     world.service<eng::Input>().fingerDown(config_.tapFinger, tapAt_);
-    tapState_ = 1;
+    tapDown_ = true;
 }
 
 // On foot: the shortest way over the mesh to where the guidance arrow points.
 void Autopilot::walk(eng::World& world) {
     const PlayerController& boss = *PlayerController::instance;
     if (!boss.arrowTarget) {
+        setGoal("find the arrow", 0);
         release(world);
         return;
     }
     walkTo(world, boss.arrowTarget->position());
+    setGoal("walk to " + boss.arrowTarget->gameObject().name(), goalLeft_);
 }
 
+// Walks toward `goal` by the mesh, round the parked van. The goal's measure is the walk's length
+// (straight on where the mesh has no way).
 void Autopilot::walkTo(eng::World& world, const glm::vec3& goal) {
     const glm::vec3 from = PlayerController::instance->transform().position();
     const eng::NavMeshPath path = world.service<eng::NavMesh>().calculatePath(from, goal);
@@ -395,6 +578,11 @@ void Autopilot::walkTo(eng::World& world, const glm::vec3& goal) {
             next = c;
             break;
         }
+    float length = 0;
+    glm::vec3 at = from;
+    for (const glm::vec3& c : path.corners) length += glm::length(flat(c - at)), at = c;
+    length += glm::length(flat(goal - at));
+    setGoal("walk", length);
     if (const VanController* van = VanController::instance) {
         const VanFootprint box{van->transform().position(), glm::normalize(flat(van->transform().right())),
                                glm::normalize(flat(van->transform().forward()))};
@@ -407,6 +595,54 @@ void Autopilot::walkTo(eng::World& world, const glm::vec3& goal) {
     }
     const glm::vec3 dir = glm::normalize(d);
     press(world, {dir.x, dir.z});
+}
+
+void Autopilot::setGoal(std::string name, float left) {
+    goalName_ = std::move(name);
+    goalLeft_ = left;
+}
+
+// How the goal goes: every kLimit seconds without progress, a line in the log and one more try to
+// get free; after the last try, the run is given up.
+void Autopilot::watch(eng::World& world, float dt) {
+    const PlayerController& boss = *PlayerController::instance;
+    const VanController* van = VanController::instance;
+    const glm::vec3 bossAt = boss.transform().position(), vanAt = van ? van->transform().position() : glm::vec3(0);
+    const std::string goal = std::string(phaseName(phase_)) + ": " + goalName_;
+    const auto verdict = stuck_.update(goal, goalLeft_, dt, world.time().time, bossAt, vanAt);
+    if (verdict == StuckWatch::Verdict::Unstuck) {
+        world.log().write("autopilot: on again toward \"" + goal + "\" after " + seconds(stuck_.episodes().back().seconds));
+        return;
+    }
+    if (verdict != StuckWatch::Verdict::Stuck) return;
+    const bool last = stuck_.strikes() > config_.recoveries;
+    world.log().write("autopilot: stuck for " + seconds(stuck_.stuckFor()) + " on the way to \"" + goal + "\": boss at " +
+                      place(bossAt) + (boss.onFoot ? " on foot" : " in the van") + ", van at " + place(vanAt) +
+                      (last ? "; giving up" : "; trying to get free (" + std::to_string(stuck_.strikes()) + " of " +
+                                                  std::to_string(config_.recoveries) + ")"));
+    if (last) {
+        phase_ = Phase::GaveUp;
+        release(world);
+        return;
+    }
+    recoverFor_ = kRecovery;
+    // Each try another way: to one side, to the other, then back the way it came.
+    const glm::vec3 toward = boss.onFoot ? flat(boss.transform().forward()) : flat(van ? van->transform().forward() : glm::vec3(0, 0, 1));
+    const glm::vec3 side = glm::length(toward) > 1e-3f ? glm::normalize(glm::vec3(-toward.z, 0, toward.x)) : glm::vec3(1, 0, 0);
+    const int k = stuck_.strikes() % 3;
+    recoverDir_ = k == 1 ? side : k == 2 ? -side : (glm::length(toward) > 1e-3f ? -glm::normalize(toward) : -side);
+}
+
+// One try to get free: on foot a few steps in the chosen direction, in the van backing out with the
+// wheel turned, one way or the other by the try.
+void Autopilot::recover(eng::World& world, float dt) {
+    recoverFor_ -= dt;
+    const PlayerController& boss = *PlayerController::instance;
+    if (boss.onFoot) {
+        press(world, {recoverDir_.x, recoverDir_.z});
+        return;
+    }
+    press(world, {stuck_.strikes() % 2 ? 1.0f : -1.0f, -0.8f});
 }
 
 glm::vec3 Autopilot::pointAhead(const std::vector<glm::vec3>& line, const glm::vec3& from, float ahead, float& remaining) {
@@ -454,13 +690,14 @@ void Autopilot::drive(eng::World& world, float dt) {
     const VanController* van = VanController::instance;
     if (!van) return;
     const glm::vec3 pos = van->transform().position();
-    if (lastVanPos_ && dt > 0) speed_ = glm::length(flat(pos - *lastVanPos_)) / dt;
-    lastVanPos_ = pos;
+    if (round_.lastVanPos && dt > 0) round_.speed = glm::length(flat(pos - *round_.lastVanPos)) / dt;
+    round_.lastVanPos = pos;
 
     const std::vector<glm::vec3>* line = routeLine(*van);
     if (!line) {
         // No line to follow: sitting in the van while the crew boards, or parked where it led.
         phase_ = phase_ == Phase::Driving ? Phase::Arrived : (phase_ == Phase::Arrived ? Phase::Arrived : Phase::Riding);
+        setGoal(phase_ == Phase::Riding ? "wait for the crew to board" : "wait to get out", 0);
         release(world);
         return;
     }
@@ -468,28 +705,29 @@ void Autopilot::drive(eng::World& world, float dt) {
     float remaining = 0;
     const glm::vec3 aim = pointAhead(route, pos, config_.lookAhead, remaining);
     const float toEnd = glm::length(flat(line->back() - pos));
-    if (toEnd < config_.arriveDistance && speed_ < 0.5f) {
-        stillFor_ += dt;
-        if (stillFor_ > 0.3f) phase_ = Phase::Arrived;
+    setGoal(homeward_ ? "drive home along the route line" : "drive to the site along the route line", std::min(remaining, toEnd));
+    if (toEnd < config_.arriveDistance && round_.speed < 0.5f) {
+        round_.stillFor += dt;
+        if (round_.stillFor > 0.3f) phase_ = Phase::Arrived;
         release(world);
         return;
     }
-    stillFor_ = 0;
+    round_.stillFor = 0;
     if (phase_ != Phase::Arrived) phase_ = Phase::Driving;
 
-    glm::vec2 stick = driveStick(pos, van->transform().forward(), aim, std::min(remaining, toEnd), speed_);
+    glm::vec2 stick = driveStick(pos, van->transform().forward(), aim, std::min(remaining, toEnd), round_.speed);
     // Something ahead of one corner: steer away from it, harder the closer it is.
-    if (stick.y > 0) stick.x = std::clamp(stick.x + steerClear(world, van->transform(), speed_, stick.x), -1.0f, 1.0f);
+    if (stick.y > 0) stick.x = std::clamp(stick.x + steerClear(world, van->transform(), round_.speed, stick.x), -1.0f, 1.0f);
     // Pushing with nothing moving: against a wall. Back off for a second, the nose swinging toward
     // the aim (reversing steers the other way round).
-    if (stick.y > 0.5f && speed_ < 0.3f) stuckFor_ += dt;
-    else stuckFor_ = 0;
-    if (stuckFor_ > 1.0f) {
-        reverseFor_ = 1.0f;
-        stuckFor_ = 0;
+    if (stick.y > 0.5f && round_.speed < 0.3f) round_.stuckFor += dt;
+    else round_.stuckFor = 0;
+    if (round_.stuckFor > 1.0f) {
+        round_.reverseFor = 1.0f;
+        round_.stuckFor = 0;
     }
-    if (reverseFor_ > 0) {
-        reverseFor_ -= dt;
+    if (round_.reverseFor > 0) {
+        round_.reverseFor -= dt;
         stick = {-stick.x, -0.7f};
     }
     press(world, stick);

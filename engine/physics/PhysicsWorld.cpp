@@ -159,8 +159,12 @@ struct PhysicsWorld::Impl {
 
     void takeOut(BodyRec& b) {
         if (!b.inWorld) return;
-        b.rb->velocity_ = toGlm(b.body->getLinearVelocity());
-        b.rb->angularVelocity_ = toGlm(b.body->getAngularVelocity());
+        // A kinematic body's velocity is only how its transform moved: kept, it would send the body
+        // sliding on when it turns dynamic. What code set while it was kinematic stays instead.
+        if (!b.kinematic) {
+            b.rb->velocity_ = toGlm(b.body->getLinearVelocity());
+            b.rb->angularVelocity_ = toGlm(b.body->getAngularVelocity());
+        }
         dynamics.removeRigidBody(b.body.get());
         b.inWorld = false;
         b.dirty = true;
@@ -233,6 +237,7 @@ struct PhysicsWorld::Impl {
             b.parts.push_back(r.get());
         }
         btCollisionShape* shape = b.parts.empty() ? static_cast<btCollisionShape*>(&b.empty) : b.compound.get();
+        const bool wasKinematic = b.kinematic && b.body;
         b.kinematic = rb.isKinematic;
         b.layer = rb.gameObject().layer();
         if (!b.body) {
@@ -257,6 +262,7 @@ struct PhysicsWorld::Impl {
         if (b.kinematic) {
             b.body->setLinearVelocity(btVector3(0, 0, 0));
             b.body->setAngularVelocity(btVector3(0, 0, 0));
+            if (!wasKinematic) rb.velocity_ = rb.angularVelocity_ = glm::vec3(0);
             b.body->forceActivationState(DISABLE_DEACTIVATION);
         } else {
             b.body->setLinearVelocity(toBt(rb.velocity_ * detail::linearFactor(b.constraints)));

@@ -30,8 +30,8 @@ TEST(AutopilotHome, TheFirstRobberyEndsAtHomeWithTheGunBoughtAndTheBossOffToTheN
     game.options().autopilot = true;
     ASSERT_TRUE(game.start()) << game.error();
     nlohmann::json r;
-    for (double t = 5; t <= 180 && !game.session().autopilot()->finished(); t += 5) r = game.runUntil(t);
-    ASSERT_TRUE(game.session().autopilot()->finished()) << r["timeline"].dump(1);
+    for (double t = 5; t <= 180 && game.session().autopilot()->rounds() == 0; t += 5) r = game.runUntil(t);
+    ASSERT_TRUE(game.session().autopilot()->rounds() > 0) << r["timeline"].dump(1);
     r = game.runUntil(r["time"].get<double>() + 0.5);
 
     // The order of the way home, among the other milestones.

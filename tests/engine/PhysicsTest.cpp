@@ -172,6 +172,31 @@ TEST_F(PhysicsBodies, KinematicAndDynamicBodiesObeyATeleportByCode) {
     EXPECT_NEAR(dyn->transform().position().z, 3.0f, 1e-3f);
 }
 
+// A unit carried kinematically (in the van, walked out by code) that turns dynamic: it stands where it
+// was put, unless code gave it a velocity meanwhile; it does not slide on with the way it was carried.
+TEST_F(PhysicsBodies, AKinematicBodyThatTurnsDynamicStartsAtRestOrWithTheVelocityCodeGaveIt) {
+    physics().setGravity({0, 0, 0});
+    for (const glm::vec3 given : {glm::vec3(0), glm::vec3(0, 0, 2)}) {
+        eng::GameObject* o = box("Carried", {0, 0, 0}, {1, 1, 1});
+        eng::Rigidbody* rb = body(o);
+        rb->setVelocity({3, 0, 0});   // moving as a dynamic body before it is carried
+        steps(1);
+        rb->isKinematic = true;
+        for (int i = 1; i <= 10; ++i) {
+            o->transform().setPosition({-0.25f * float(i), 0, 0});   // carried along -x at 12.5 units/s
+            steps(1);
+        }
+        rb->isKinematic = false;
+        if (given != glm::vec3(0)) rb->setVelocity(given);
+        const glm::vec3 at = o->transform().position();
+        steps(5);
+        const glm::vec3 moved = o->transform().position() - at;
+        EXPECT_NEAR(moved.x, 0.0f, 1e-4f) << "given " << given.z;
+        EXPECT_NEAR(moved.z, given.z * 5 * kStep, 1e-4f);
+        world.destroyNow(o);
+    }
+}
+
 TEST_F(PhysicsBodies, RelativeForceActsInTheBodysOwnFrameAndConstraintsFreezeAxes) {
     physics().setGravity({0, 0, 0});
     eng::GameObject* van = box("Van", {0, 0, 0}, {1, 1, 1});

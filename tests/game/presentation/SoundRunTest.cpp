@@ -121,8 +121,8 @@ nlohmann::json autopilotRun(bool soundOn) {
     game.options().autopilot = true;
     EXPECT_TRUE(game.start()) << game.error();
     nlohmann::json r;
-    for (double t = 5; t <= 180 && !game.session().autopilot()->finished(); t += 5) r = game.runUntil(t);
-    EXPECT_TRUE(game.session().autopilot()->finished()) << r["timeline"].dump(1);
+    for (double t = 5; t <= 180 && game.session().autopilot()->rounds() == 0; t += 5) r = game.runUntil(t);
+    EXPECT_TRUE(game.session().autopilot()->rounds() > 0) << r["timeline"].dump(1);
     return game.runUntil(r["time"].get<double>() + 0.5);
 }
 
