@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/World.hpp"
+#include "tests/game/state/StateWorld.hpp"
 
 namespace {
 
-std::string contentFile(const std::string& name) {
-    std::ifstream in(std::string(GETAWAY_SOURCE_DIR) + "/content/" + name);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string contentFile(const std::string& name) { return state_test::readBytes(GETAWAY_SOURCE_DIR "/content/" + name); }
 
 // The shipped layers and collision matrix, a ground, a shipped car at the origin heading +z, and a
 // unit on foot 8 m behind it on `layer`: a free body with a crew member's capsule.
