@@ -626,6 +626,9 @@ void Autopilot::watch(eng::World& world, float dt) {
         return;
     }
     recoverFor_ = kRecovery;
+    // Stuck on the road: another way round the place ahead, taken after backing out.
+    if (!boss.onFoot && van && routeLine(*van))
+        findDetour(world, van->transform().position() + flat(van->transform().forward()) * 4.0f, routeLine(*van)->back());
     // Each try another way: to one side, to the other, then back the way it came.
     const glm::vec3 toward = boss.onFoot ? flat(boss.transform().forward()) : flat(van ? van->transform().forward() : glm::vec3(0, 0, 1));
     const glm::vec3 side = glm::length(toward) > 1e-3f ? glm::normalize(glm::vec3(-toward.z, 0, toward.x)) : glm::vec3(1, 0, 0);
@@ -640,6 +643,11 @@ void Autopilot::recover(eng::World& world, float dt) {
     const PlayerController& boss = *PlayerController::instance;
     if (boss.onFoot) {
         press(world, {recoverDir_.x, recoverDir_.z});
+        return;
+    }
+    // Waiting in the van (for the crew, to get out): nothing to steer.
+    if (!VanController::instance || !routeLine(*VanController::instance)) {
+        release(world);
         return;
     }
     press(world, {stuck_.strikes() % 2 ? 1.0f : -1.0f, -0.8f});
@@ -698,14 +706,20 @@ void Autopilot::drive(eng::World& world, float dt) {
         // No line to follow: sitting in the van while the crew boards, or parked where it led.
         phase_ = phase_ == Phase::Driving ? Phase::Arrived : (phase_ == Phase::Arrived ? Phase::Arrived : Phase::Riding);
         setGoal(phase_ == Phase::Riding ? "wait for the crew to board" : "wait to get out", 0);
+        round_.detour.clear();
         release(world);
         return;
     }
-    const std::vector<glm::vec3> route = roundedCorners(*line, 2.5f);
+    // A way of its own round a place the van stuck at, while the line still leads where it did.
+    if (!round_.detour.empty() && glm::distance(flat(round_.detour.back()), flat(line->back())) > 1.0f) round_.detour.clear();
+    const std::vector<glm::vec3>& way = round_.detour.empty() ? *line : round_.detour;
+    const std::vector<glm::vec3> route = roundedCorners(way, 2.5f);
     float remaining = 0;
     const glm::vec3 aim = pointAhead(route, pos, config_.lookAhead, remaining);
     const float toEnd = glm::length(flat(line->back() - pos));
-    setGoal(homeward_ ? "drive home along the route line" : "drive to the site along the route line", std::min(remaining, toEnd));
+    std::string goal = homeward_ ? "drive home along the route line" : "drive to the site along the route line";
+    if (!round_.detour.empty()) goal += ", round where it stuck";
+    setGoal(goal, std::min(remaining, toEnd));
     if (toEnd < config_.arriveDistance && round_.speed < 0.5f) {
         round_.stillFor += dt;
         if (round_.stillFor > 0.3f) phase_ = Phase::Arrived;
@@ -713,22 +727,82 @@ void Autopilot::drive(eng::World& world, float dt) {
         return;
     }
     round_.stillFor = 0;
-    if (phase_ != Phase::Arrived) phase_ = Phase::Driving;
+    phase_ = Phase::Driving;
 
     glm::vec2 stick = driveStick(pos, van->transform().forward(), aim, std::min(remaining, toEnd), round_.speed);
     // Something ahead of one corner: steer away from it, harder the closer it is.
     if (stick.y > 0) stick.x = std::clamp(stick.x + steerClear(world, van->transform(), round_.speed, stick.x), -1.0f, 1.0f);
-    // Pushing with nothing moving: against a wall. Back off for a second, the nose swinging toward
-    // the aim (reversing steers the other way round).
-    if (stick.y > 0.5f && round_.speed < 0.3f) round_.stuckFor += dt;
-    else round_.stuckFor = 0;
+    // Pushing on with the van hardly moving: against a wall. Back off for a second, the nose swinging
+    // toward the aim (reversing steers the other way round). Backing off again and again at the
+    // same place: the way ahead is too narrow for the van; find another.
+    if (stick.y > 0.5f && round_.reverseFor <= 0 && glm::distance(flat(pos), flat(round_.pushedAt)) < 0.5f) {
+        round_.stuckFor += dt;
+    } else if (round_.reverseFor <= 0) {
+        round_.stuckFor = 0;
+        round_.pushedAt = pos;
+    }
     if (round_.stuckFor > 1.0f) {
         round_.reverseFor = 1.0f;
         round_.stuckFor = 0;
+        const bool again = round_.backOffs > 0 && glm::distance(flat(pos), flat(round_.backedOffAt)) < 6;
+        round_.backOffs = again ? round_.backOffs + 1 : 1;
+        if (!again) round_.backedOffAt = pos;
+        if (round_.backOffs >= 3) {
+            round_.backOffs = 0;
+            findDetour(world, pos + flat(van->transform().forward()) * 4.0f, line->back());
+        }
     }
     if (round_.reverseFor > 0) {
         round_.reverseFor -= dt;
         stick = {-stick.x, -0.7f};
     }
     press(world, stick);
+}
+
+// Another way to `goal` than through `blocked` (and the places it stuck at before): the shortest way
+// over the mesh by one of the points round the blocked place that passes none of them.
+void Autopilot::findDetour(eng::World& world, const glm::vec3& blocked, const glm::vec3& goal) {
+    constexpr float kClear = 3.5f;   // a way this near a blocked place is no other way
+    const VanController* van = VanController::instance;
+    if (!van) return;
+    const glm::vec3 from = van->transform().position();
+    round_.blocked.push_back(blocked);
+    const auto& mesh = world.service<eng::NavMesh>();
+    auto passesBlocked = [&](const std::vector<glm::vec3>& way) {
+        for (std::size_t i = 0; i + 1 < way.size(); ++i) {
+            const glm::vec3 a = flat(way[i]), b = flat(way[i + 1]);
+            const float length = glm::distance(a, b);
+            for (float d = 0; d <= length; d += 0.5f) {
+                const glm::vec3 p = length > 0 ? a + (b - a) * (d / length) : a;
+                if (glm::distance(p, flat(from)) < kClear) continue;   // the van stands there now
+                for (const glm::vec3& x : round_.blocked)
+                    if (glm::distance(p, flat(x)) < kClear) return true;
+            }
+        }
+        return false;
+    };
+    std::vector<glm::vec3> best;
+    float bestLength = INFINITY;
+    for (float radius : {10.0f, 18.0f, 28.0f})
+        for (int k = 0; k < 12; ++k) {
+            const float a = glm::radians(30.0f * float(k));
+            const auto via = mesh.nearestPoint(blocked + glm::vec3(std::cos(a), 0, std::sin(a)) * radius, 4.0f);
+            if (!via) continue;
+            const eng::NavMeshPath there = mesh.calculatePath(from, *via), on = mesh.calculatePath(*via, goal);
+            if (there.status != eng::NavMeshPath::Status::Complete || on.status != eng::NavMeshPath::Status::Complete) continue;
+            std::vector<glm::vec3> way = there.corners;
+            way.insert(way.end(), on.corners.begin() + (on.corners.empty() ? 0 : 1), on.corners.end());
+            if (way.size() < 2 || passesBlocked(way)) continue;
+            float length = 0;
+            for (std::size_t i = 0; i + 1 < way.size(); ++i) length += glm::distance(flat(way[i]), flat(way[i + 1]));
+            if (length < bestLength) bestLength = length, best = std::move(way);
+        }
+    if (best.empty()) {
+        world.log().write("autopilot: no other way for the van round " + place(blocked) + " to " + place(goal));
+        return;
+    }
+    best.back() = goal;
+    round_.detour = std::move(best);
+    world.log().write("autopilot: the van cannot pass " + place(blocked) + "; another way to " + place(goal) + ", " +
+                      std::to_string(int(bestLength)) + " long");
 }

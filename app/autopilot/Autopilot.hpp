@@ -83,7 +83,12 @@ private:
         std::optional<glm::vec3> lastVanPos;
         float speed = 0;                 // of the van, seen from frame to frame
         float stuckFor = 0;              // seconds pushing without moving
+        glm::vec3 pushedAt{0};           // where the van stood as the push began
         float reverseFor = 0;            // seconds left of backing out
+        int backOffs = 0;                // times backed off in a row at one place
+        glm::vec3 backedOffAt{0};        // where the first of them was
+        std::vector<glm::vec3> blocked;  // places the van could not pass
+        std::vector<glm::vec3> detour;   // its own way round them, to where the route line ends
         float stillFor = 0;              // seconds parked at the end
         float returningFor = 0;          // seconds since the shop's spot went
         float byVanFor = 0;              // seconds standing by the van without boarding
@@ -109,6 +114,7 @@ private:
     void leave(eng::World& world);
     void tap(eng::World& world, const glm::vec2& uiPoint);
     void drive(eng::World& world, float dt);
+    void findDetour(eng::World& world, const glm::vec3& blocked, const glm::vec3& goal);
     void press(eng::World& world, glm::vec2 stick);
     void release(eng::World& world);
     void setGoal(std::string name, float left);
