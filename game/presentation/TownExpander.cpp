@@ -219,6 +219,10 @@ void TownExpander::readLegend() {
             }
         }
         entry.color = e.value("color", json());
+        if (entry.color.is_array())
+            for (std::size_t i = 0; i < entry.color.size(); ++i)
+                if (!entry.color[i].is_string() && !entry.color[i].is_null())
+                    fail(path + "/color/" + std::to_string(i), "expected a colour (\"#RRGGBB\") or null: the template's own");
         entry.overrides = e.value("overrides", json());
         if (e.contains("rotation")) {
             if (e["rotation"].is_number()) entry.rotation = e["rotation"].get<float>();
@@ -388,6 +392,7 @@ json TownExpander::legendObjects(bool scenery) {
     json out = json::array();
     for (const auto& [ch, entry] : legend_) {
         if (entry.scenery != scenery || entry.templateName.empty()) continue;
+        int pieces = 0;
         for (const auto& rect : map_.rectangles(ch, problems_)) {
             const int w = entry.cellsWide ? entry.cellsWide : rect.cols, h = entry.cellsHigh ? entry.cellsHigh : rect.rows;
             if (rect.cols % w || rect.rows % h) {
@@ -400,7 +405,11 @@ json TownExpander::legendObjects(bool scenery) {
                 for (int x = rect.col; x < rect.col + rect.cols; x += w) {
                     const std::string name = entry.name + " " + std::to_string(++counters_[entry.name]);
                     json p = place(entry.templateName, name, map_.centre({y, x, h, w}), entry.rotation);
-                    if (!entry.color.is_null()) p["overrides"][""]["MeshRenderer"]["color"] = entry.color;
+                    // A list of colours goes round the pieces in reading order.
+                    const json& color = entry.color.is_array() && !entry.color.empty()
+                                            ? entry.color[std::size_t(pieces++) % entry.color.size()]
+                                            : entry.color;
+                    if (!color.is_null() && !color.is_array()) p["overrides"][""]["MeshRenderer"]["color"] = color;
                     if (entry.overrides.is_object()) mergeInto(p["overrides"], entry.overrides);
                     if (scenery) sceneryNames_.push_back(name);
                     out.push_back(p);

@@ -19,21 +19,27 @@ std::size_t indexOf(const std::vector<std::string>& got, const std::string& e) {
 // From a fresh save the autopilot robs the first shop, which puts the chasing stars up; the boss's
 // boarding then starts the chase: the police car turns up at a road point near him and chases, the
 // rear guns come out with the crew and shoot back, and the police car is wrecked and comes back
-// repaired at its station; parking at home later sends it to its station. Read from the report, as a check from outside would.
+// repaired at its station; parking at home sends it to its station. Read from the report, as a
+// check from outside would. Whether the van is home before the wreck is repaired depends on the
+// town's streets, so each is read at the moment it happens.
 TEST(ChaseRun, AfterTheFirstRobberyTheBoardingStartsAChaseThatTheRearGunsWin) {
     ShippedGame game;
     game.options().autopilot = true;
     ASSERT_TRUE(game.start()) << game.error();
 
-    nlohmann::json r;
+    nlohmann::json r, atWreck, atRespawn;
     bool gunsSeenOut = false;
-    for (double t = 1; t <= 90; t += 0.5) {
+    auto happened = [&](const char* e) { return indexOf(events(r), e) < events(r).size(); };
+    for (double t = 1; t <= 120; t += 0.5) {
         r = game.runUntil(t);
         gunsSeenOut = gunsSeenOut || r["backGuns"]["shown"].get<bool>();
-        if (indexOf(events(r), "police respawned") < events(r).size()) break;
+        if (atWreck.is_null() && happened("police wrecked")) atWreck = r;
+        if (atRespawn.is_null() && happened("police respawned")) atRespawn = r;
+        if (!atRespawn.is_null() && happened("parked home")) break;
     }
     const std::vector<std::string> got = events(r);
-    ASSERT_LT(indexOf(got, "police respawned"), got.size()) << r["timeline"].dump(1) << r["police"].dump(1);
+    ASSERT_FALSE(atWreck.is_null()) << r["timeline"].dump(1) << r["police"].dump(1);
+    ASSERT_FALSE(atRespawn.is_null()) << r["timeline"].dump(1) << r["police"].dump(1);
     const std::size_t robbed = indexOf(got, "shop robbed");
     ASSERT_LT(robbed, got.size());
     EXPECT_LT(robbed, indexOf(got, "chasing stars shown"));
@@ -43,22 +49,19 @@ TEST(ChaseRun, AfterTheFirstRobberyTheBoardingStartsAChaseThatTheRearGunsWin) {
     EXPECT_LT(indexOf(got, "chase started"), indexOf(got, "police wrecked"));
     EXPECT_LT(indexOf(got, "police wrecked"), indexOf(got, "police respawned"));
     EXPECT_TRUE(gunsSeenOut);
-    EXPECT_FALSE(r["backGuns"]["shown"].get<bool>()) << "stowed once the police car is a wreck";
+    EXPECT_FALSE(atRespawn["backGuns"]["shown"].get<bool>()) << "stowed once the police car is a wreck";
 
-    EXPECT_EQ(r["police"]["state"], "idle");
-    EXPECT_FLOAT_EQ(r["police"]["health"].get<float>(), r["police"]["maxHealth"].get<float>());
-    EXPECT_FALSE(r["van"]["isDead"].get<bool>());
-    EXPECT_LT(r["van"]["health"].get<float>(), r["van"]["maxHealth"].get<float>()) << "the police shot back";
+    // The wreck comes back repaired, standing at its station.
+    EXPECT_NE(atRespawn["police"]["state"], "chasing");
+    EXPECT_FLOAT_EQ(atRespawn["police"]["health"].get<float>(), atRespawn["police"]["maxHealth"].get<float>());
+    EXPECT_EQ(atRespawn["police"]["position"], r["police"]["position"]) << "where it stands at home";
+    EXPECT_FALSE(atWreck["van"]["isDead"].get<bool>());
+    EXPECT_LT(atWreck["van"]["health"].get<float>(), atWreck["van"]["maxHealth"].get<float>()) << "the police shot back";
     EXPECT_EQ(r["sound"]["played"]["siren"].get<int>(), 1);
 
-    // The autopilot drives home: parking there sends the police to its station, where it already is.
-    for (double t = r["timeline"].back()["t"].get<double>() + 0.5; t <= 120; t += 0.5) {
-        r = game.runUntil(t);
-        if (indexOf(events(r), "parked home") < events(r).size()) break;
-    }
-    const std::vector<std::string> home = events(r);
-    ASSERT_LT(indexOf(home, "parked home"), home.size()) << r["timeline"].dump(1);
-    EXPECT_LT(indexOf(home, "police respawned"), indexOf(home, "police back to base"));
+    // The autopilot drove home: parking there sent the police to its station.
+    EXPECT_LT(indexOf(got, "chase started"), indexOf(got, "police back to base"));
+    EXPECT_LT(indexOf(got, "police back to base"), got.size());
     EXPECT_EQ(r["police"]["state"], "atBase");
     EXPECT_TRUE(r["police"]["backToBase"].get<bool>());
     EXPECT_FALSE(r["backGuns"]["shown"].get<bool>());

@@ -146,6 +146,20 @@ TEST(TownExpander, TheMapBecomesTheLevelsObjectsWhereItsCellsLie) {
     EXPECT_EQ(child(level, "Crew")["children"].size(), 6u);
 }
 
+// A legend's list of colours goes round its pieces in reading order; null keeps the template's own.
+TEST(TownExpander, AListOfColoursGoesRoundThePieces) {
+    std::vector<std::string> rows = smallMap();
+    rows[6].replace(4, 6, "hhhhhh");
+    rows[7].replace(4, 6, "hhhhhh");
+    const json level = expandOk(townText(rows, R"([{}])", R"({"h": {"template": "HouseSmall", "cells": [2, 2], "color": ["#112233", null]}, "t": {"template": "Tree", "scenery": true}})"));
+    std::vector<json> colours;
+    for (const auto& b : child(level, "Buildings")["children"]) {
+        const json& ov = b.value("overrides", json::object());
+        colours.push_back(ov.contains("") ? ov[""]["MeshRenderer"]["color"] : json());
+    }
+    EXPECT_EQ(colours, (std::vector<json>{"#112233", nullptr, "#112233"}));
+}
+
 // The expanded town is a template like any other: the whole shipped level data with it loads.
 TEST(TownExpander, AnExpandedTownLoadsWithTheShippedTemplates) {
     std::map<std::string, std::string> files;
@@ -195,6 +209,8 @@ TEST(TownExpander, EveryFaultNamesTheFileTheCellAndWhatIsWrong) {
         {"legend takes a map character", -1, 0, "", sites, R"({"M": {"template": "Tree"}})", "at /legend/M: 'M' is one of the map's own characters", 0, 0},
         {"pieces that do not divide", -1, 0, "", sites, R"({"h": {"template": "HouseSmall", "cells": [3, 2]}, "t": {"template": "Tree"}})", "do not divide", 10, 10},
         {"a site's unknown key", -1, 0, "", R"([{"cash": 1, "guards": 3}])", legend, "at /sites/0/guards: unknown key \"guards\"", 0, 0},
+        {"a colour that is none", -1, 0, "", sites, R"({"h": {"template": "HouseSmall", "cells": [2, 2], "color": ["#FFFFFF", 7]}})",
+         "at /legend/h/color/1: expected a colour", 0, 0},
         {"no prices", -1, 0, "", sites, legend, "at /upgrades: expected the town's prices", 0, 0, "null"},
         {"fewer hires than the crew grows", -1, 0, "", sites, legend, "at /upgrades/crew: maxCrew 3 needs 2 hires; the list has 1", 0, 0,
          R"({"crew": [300], "weapon": [{"price": 200, "damage": 8}], "van": [{"price": 250, "health": 150}]})"},
