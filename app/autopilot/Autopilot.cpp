@@ -327,6 +327,7 @@ bool Autopilot::onPanel(eng::World& world, float dt) {
     if (phase_ != seen) {
         phase_ = seen;
         panelFor_ = 0;
+        nextTapAt_ = kReadPanel;
         recoverFor_ = 0;
         release(world);
     }
@@ -334,17 +335,13 @@ bool Autopilot::onPanel(eng::World& world, float dt) {
     const eng::Button* button = panel.getComponentInChildren<eng::Button>();
     const eng::Text* label = button ? button->gameObject().getComponentInChildren<eng::Text>() : nullptr;
     setGoal(std::string("tap ") + (label ? label->text : "the panel's button"), 0);
-    const float before = panelFor_;
     panelFor_ += dt;
-    if (!button || !button->isInteractable()) return true;
-    const bool due = (before < kReadPanel && panelFor_ >= kReadPanel) ||
-                     (panelFor_ > kReadPanel && std::fmod(panelFor_ - kReadPanel, kTapAgain) < std::fmod(before - kReadPanel, kTapAgain));
-    if (!due) return true;
-    if (const eng::RectTransform* rect = button->getComponent<eng::RectTransform>()) {
-        // The tap restarts the level as it lifts: the next level is the one that follows a win.
-        if (panelFor_ < kReadPanel + kTapAgain) ++(won ? levelsWon_ : levelsLost_);
-        tap(world, rect->screenRect().center());
-    }
+    const eng::RectTransform* rect = button ? button->getComponent<eng::RectTransform>() : nullptr;
+    if (!rect || !button->isInteractable() || panelFor_ < nextTapAt_) return true;
+    // The tap restarts the level as it lifts: after a win the next level loads, after a loss this one.
+    if (nextTapAt_ == kReadPanel) ++(won ? levelsWon_ : levelsLost_);
+    nextTapAt_ += kTapAgain;
+    tap(world, rect->screenRect().center());
     return true;
 }
 
@@ -468,7 +465,8 @@ void Autopilot::returnToVan(eng::World& world, float dt) {
         round_.stepBackFor -= dt;
         const glm::vec3 away = flat(from - van->transform().position());
         walkTo(world, from + (glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(1, 0, 0)) * 3.0f);
-        setGoal("walk to Van", goalLeft_ + 100);   // stepping away is part of boarding, not a goal of its own
+        // Stepping away is part of boarding, not a goal of its own: the van stays the measure.
+        setGoal("walk to Van", glm::distance(flat(from), flat(van->transform().position())));
         return;
     }
     walk(world);

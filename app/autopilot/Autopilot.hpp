@@ -138,6 +138,7 @@ private:
     bool tapDown_ = false;           // the tapping finger is down; it lifts the next frame
     glm::vec2 tapAt_{0};             // where it went down (screen pixels)
     float panelFor_ = 0;             // seconds the winning or losing panel has shown
+    float nextTapAt_ = 0;            // when its button is tapped (again)
     int rounds_ = 0, levelsWon_ = 0, levelsLost_ = 0;
     std::string goalName_;           // this frame's goal and how far off it is
     float goalLeft_ = 0;
