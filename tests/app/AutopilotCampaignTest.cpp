@@ -2,8 +2,9 @@
 // time: level 1 from a fresh save, the others from the save the game writes when the level before is
 // won (its number, the chain from its start, the crew, gun and money a player has by then). After
 // the win it taps the winning panel's button and the next level starts, as the counting rules say:
-// after the fourth the first again, with the level text at five. The checks read only the report
-// and the save file (the campaign section says which levels were played and how each ended).
+// after the fourth the first again, with the level text at five; after a loss it taps RETRY and plays
+// the same level again. The checks read only the report and the save file (the campaign section
+// says which levels were played and how each ended).
 #include <gtest/gtest.h>
 
 #include "game/state/SaveData.hpp"
@@ -79,6 +80,34 @@ TEST_P(AutopilotCampaign, WinsTheLevelTapsNextAndTheLevelThatFollowsStarts) {
     EXPECT_EQ(saved->playerSaveData.levelNoText, run.level + 1);
     EXPECT_EQ(saved->playerSaveData.objectiveNumber, 0);
     EXPECT_EQ(saved->playerSaveData.objectiveCompleted, 0);
+}
+
+// With a van of a single point of health the police's first hit wrecks it: the autopilot taps the
+// losing panel's RETRY and sets out again in the same level, from the mansion to the van.
+TEST(AutopilotCampaignLoss, OnALossItTapsRetryAndPlaysTheSameLevelAgain) {
+    ShippedGame game;
+    SaveData save = saveAtLevel(1);
+    save.playerSaveData.VanHealth = 1;
+    state_test::writeBytes(game.dataDir() / "progress.save", save.toXml());
+    game.options().autopilot = true;
+    ASSERT_TRUE(game.start()) << game.error();
+    nlohmann::json r = game.runUntil(0);
+    for (double t = 1; t <= 90 && r["game"]["outcome"] != "lost"; t += 1) r = game.runUntil(t);
+    ASSERT_EQ(r["game"]["outcome"], "lost") << r["timeline"].dump(1);
+    const double lostAt = r["time"];
+    r = game.runUntil(lostAt + 6);
+
+    EXPECT_EQ(r["autopilot"]["levelsLost"], 1);
+    EXPECT_EQ(r["autopilot"]["levelsWon"], 0);
+    const auto& plays = r["campaign"]["levels"];
+    ASSERT_EQ(plays.size(), 2u) << plays.dump();
+    EXPECT_EQ(plays[0]["ended"], "lost");
+    EXPECT_EQ(plays[1]["level"], 1);
+    EXPECT_EQ(plays[1]["ended"], "playing");
+    EXPECT_EQ(r["hud"]["panels"]["losing"], false);
+    bool outAgain = false;
+    for (const auto& e : r["timeline"]) outAgain = outAgain || (e["event"] == "left mansion" && e["t"].get<double>() > lostAt);
+    EXPECT_TRUE(outAgain) << "out of the mansion again after the restart";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotCampaign,
