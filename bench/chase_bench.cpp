@@ -65,18 +65,19 @@ void BM_ChaseFrame(benchmark::State& state) {
         state.SkipWithError("no chase came about");
         return;
     }
-    PoliceController& police = *PoliceController::instance;
-    VanController& van = *VanController::instance;
     int repairs = 0;
     for (auto _ : state) {
-        // Neither side may win: the chase goes on for as long as the benchmark runs.
-        if (police.health < 50) { police.health = police._health; ++repairs; }
-        if (van.health < 50) van.health = van._health;
+        // Neither side may win: the chase goes on for as long as the benchmark runs. The cars are
+        // looked up every frame: once the autopilot has won the level, the next one has its own.
+        PoliceController* police = PoliceController::instance;
+        VanController* van = VanController::instance;
+        if (police && police->health < 50) { police->health = police->_health; ++repairs; }
+        if (van && van->health < 50) van->health = van->_health;
         session->frame(1.0f / 60);
     }
     state.counters["traffic"] = double(session->world().findObjectsOfType<CarController>().size());
-    state.counters["chasing"] = police.chasing ? 1 : 0;
-    state.counters["gunsOut"] = BackWeaponController::instance->weaponsOut() ? 1 : 0;
+    state.counters["chasing"] = PoliceController::instance && PoliceController::instance->chasing ? 1 : 0;
+    state.counters["gunsOut"] = BackWeaponController::instance && BackWeaponController::instance->weaponsOut() ? 1 : 0;
     state.counters["policeRepairs"] = repairs;
 }
 // Arg: the traffic cars (the town's own 4, or 20).
