@@ -42,7 +42,7 @@ private:
         eng::Color color;
         int pattern;
         glm::vec3 size;
-        float depth;       // of its centre, in front of the camera
+        float depth;       // of the far side of its bounding sphere, in front of the camera
         float opacity;     // 1, or a ghost's
         bool emissive;     // unlit: its own colour
     };
