@@ -3,7 +3,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/constants.hpp>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/window/DrawListRenderer.hpp"
 #include "app/window/Font.hpp"
 #include "engine/core/Gui.hpp"
 #include "engine/scene/World.hpp"
@@ -322,8 +322,7 @@ void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, const e
 
 HudRenderer::~HudRenderer() {
     if (!context_) return;
-    ImGui::SetCurrentContext(context_);
-    if (backendReady_) ImGui_ImplOpenGL3_Shutdown();
+    drawer_.reset();
     ImGui::DestroyContext(context_);
 }
 
@@ -348,12 +347,10 @@ bool HudRenderer::init(std::string& error) {
             return false;
         }
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        error = "the HUD renderer found no OpenGL 3.3";
-        return false;
-    }
-    backendReady_ = true;
-    return true;
+    // Draw lists may pass 65,536 vertices: each command then says where its own start.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    drawer_ = std::make_unique<DrawListRenderer>();
+    return drawer_->init(*io.Fonts, error);
 }
 
 void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
@@ -362,10 +359,6 @@ void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
     io.DisplaySize = ImVec2(float(screen.x), float(screen.y));
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60;
-    ImGui_ImplOpenGL3_NewFrame();
-    // The first frame puts the font atlas into a texture; the pixels kept for that (megabytes at
-    // three sizes) are not needed again.
-    if (io.Fonts->TexPixelsRGBA32 && io.Fonts->TexID) io.Fonts->ClearTexData();
     ImGui::NewFrame();
     ImDrawList* list = ImGui::GetForegroundDrawList();
 
@@ -395,5 +388,5 @@ void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
         }
 
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drawer_->draw(*ImGui::GetDrawData(), screen);
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
+
+#include "app/window/DrawListRenderer.hpp"
 
 struct ImFont;
 struct ImGuiContext;
@@ -27,5 +30,5 @@ public:
 private:
     ImGuiContext* context_ = nullptr;
     ImFont* fonts_[3] = {};   // baked at three sizes; text is drawn from the nearest larger one
-    bool backendReady_ = false;
+    std::unique_ptr<DrawListRenderer> drawer_;   // ImGui's draw lists onto the framebuffer
 };

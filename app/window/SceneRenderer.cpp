@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/window/FigureModel.hpp"
+#include "app/window/GlProgram.hpp"
 #include "app/window/Meshes.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Figure.hpp"
@@ -159,48 +160,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shader program: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 glm::vec3 rgb(const eng::Color& c) { return {c.r, c.g, c.b}; }
 
 // Half extents of a shape before `size`, for culling and shadows.
@@ -241,7 +200,7 @@ bool SceneRenderer::init(std::string& error) {
     for (int pattern = 0; pattern < int(lit_.size()); ++pattern) {
         const std::string fragment = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n" + kLitFragment;
         LitProgram& p = lit_[std::size_t(pattern)];
-        p.id = link(kLitVertex, fragment.c_str(), error);
+        p.id = linkProgram(kLitVertex, fragment.c_str(), error);
         if (!p.id) return false;
         auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
         p.model = u("uModel");
@@ -257,8 +216,8 @@ bool SceneRenderer::init(std::string& error) {
         p.fog = u("uFog");
         p.emissive = u("uEmissive");
     }
-    colorProgram_ = link(kColorVertex, kColorFragment, error);
-    skyProgram_ = link(kSkyVertex, kSkyFragment, error);
+    colorProgram_ = linkProgram(kColorVertex, kColorFragment, error);
+    skyProgram_ = linkProgram(kSkyVertex, kSkyFragment, error);
     if (!colorProgram_ || !skyProgram_) return false;
     colorViewProj_ = glGetUniformLocation(colorProgram_, "uViewProj");
     colorCamPos_ = glGetUniformLocation(colorProgram_, "uCamPos");
