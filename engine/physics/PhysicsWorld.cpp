@@ -83,6 +83,24 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Bullet's world, but for two passes of every step that walk all of its objects: the static
+    // colliders, most of a level, are neither kinematic nor moved by the simulation (their bounds
+    // are updated when code moves them, see follow), so these passes go over the bodies alone.
+    struct Dynamics : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        const std::vector<std::unique_ptr<BodyRec>>* bodies = nullptr;
+
+        // A kinematic body keeps where it was, for the velocity it moves at.
+        void saveKinematicState(btScalar step) override {
+            for (const auto& b : *bodies)
+                if (b->inWorld && b->kinematic && b->body->getActivationState() != ISLAND_SLEEPING) b->body->saveKinematicState(step);
+        }
+        void updateAabbs() override {
+            for (const auto& b : *bodies)
+                if (b->inWorld && b->body->isActive()) updateSingleAabb(b->body.get());
+        }
+    };
+
     enum class Motion { Static, Kinematic, Dynamic };
     struct Side {
         const BodyRec* body = nullptr;
@@ -94,6 +112,7 @@ struct PhysicsWorld::Impl {
 
     explicit Impl(World& w) : world(w) {
         filter.impl = this;
+        dynamics.bodies = &bodies;
         dynamics.getPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setForceUpdateAllAabbs(false);   // static objects: we update their bounds when they move
         dynamics.setGravity(btVector3(0, -9.81f, 0));
@@ -460,7 +479,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    Dynamics dynamics{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
     ContactDispatch contacts;
     std::vector<std::unique_ptr<ColliderRec>> colliders;   // in registration order
