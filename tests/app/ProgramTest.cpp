@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -83,6 +84,24 @@ TEST_F(Program, TheSameSeedAndScriptGiveTheSameReport) {
     EXPECT_FALSE(first.at("boss").at("inMansion").get<bool>()) << "the boss got out of the mansion";
     EXPECT_FALSE(first.at("timeline").empty()) << "and something happened";
     EXPECT_EQ(first.dump(1), second.dump(1));
+}
+
+// Headless without --seconds the autopilot plays the campaign and the program stops once the fourth
+// level is won and the next one has started: the first again, with the level text at five.
+TEST_F(Program, HeadlessAutopilotPlaysUntilFourLevelsAreWon) {
+    ASSERT_EQ(run("--headless --autopilot --report r.json"), 0) << read("err.txt");
+    const auto report = nlohmann::json::parse(read("r.json"));
+    const auto& campaign = report.at("campaign");
+    EXPECT_EQ(campaign.at("levelsWon"), 4);
+    std::vector<int> won;
+    for (const auto& play : campaign.at("levels"))
+        if (play.at("ended") == "won") won.push_back(play.at("level"));
+    EXPECT_EQ(won, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(campaign.at("levels").back().at("ended"), "playing");
+    EXPECT_LT(campaign.at("levels").back().at("seconds").get<double>(), 2.0) << "it stops as the next level starts";
+    EXPECT_EQ(report.at("game").at("levelNo"), 1);
+    EXPECT_EQ(report.at("game").at("levelNoText"), 5);
+    EXPECT_FALSE(report.at("autopilot").at("gaveUp").get<bool>());
 }
 
 // What the run itself needs and cannot have is a failure of the run (1), not of the arguments (2).
