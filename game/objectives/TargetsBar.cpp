@@ -1,10 +1,14 @@
 #include "game/objectives/TargetsBar.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/scene/Codec.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/scene/World.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "game/combat/GM_Controller.hpp"
 #include "game/objectives/TargetBarObject.hpp"
 #include "game/state/SaveManager.hpp"
@@ -22,6 +26,7 @@ void TargetsBar::onDestroy() {
 void TargetsBar::onStart() { startRoutine(waitDealy()); }
 
 TargetBarObject* TargetsBar::TargetAdded(GM_Controller* gM_Controller, const std::string& _sprite) {
+    if (index >= 0 && std::size_t(index) == targetBarObjects.size() && slotTemplate) addSlot();
     if (index < 0 || std::size_t(index) >= targetBarObjects.size()) return nullptr;
     TargetBarObject* slot = targetBarObjects[std::size_t(index)];
     if (slot && slot->targetImage) slot->targetImage->sprite = _sprite;
@@ -29,6 +34,35 @@ TargetBarObject* TargetsBar::TargetAdded(GM_Controller* gM_Controller, const std
     gM_Controllers.emplace_back(gM_Controller);
     if (targetBarObjects.size() == gM_Controllers.size()) swapBoss();
     return slot;
+}
+
+TargetBarObject* TargetsBar::addSlot() {
+    eng::GameObject* copy = world().instantiate(slotTemplate, &gameObject());
+    TargetBarObject* slot = copy ? copy->getComponent<TargetBarObject>() : nullptr;
+    if (!slot) {   // a template without a slot in it: no use, and not to be tried again
+        if (copy) world().destroy(copy);
+        slotTemplate = eng::TemplateRef();
+        return nullptr;
+    }
+    copy->setName("Slot " + std::to_string(targetBarObjects.size() + 1));
+    targetBarObjects.emplace_back(slot);
+    fitSlots();
+    return slot;
+}
+
+// One row, centred on the bar, at the bar's spacing; a row wider than maxWidth is scaled down whole.
+void TargetsBar::fitSlots() {
+    const float n = float(targetBarObjects.size());
+    const float width = n * slotSpacing + kPadding;
+    const float scale = width > maxWidth ? maxWidth / width : 1.0f;
+    if (auto* bar = gameObject().getComponent<eng::RectTransform>()) bar->sizeDelta.x = width * scale;
+    for (std::size_t i = 0; i < targetBarObjects.size(); ++i) {
+        TargetBarObject* slot = targetBarObjects[i];
+        auto* rect = slot ? slot->gameObject().getComponent<eng::RectTransform>() : nullptr;
+        if (!rect) continue;
+        rect->anchoredPosition.x = (float(i) - (n - 1) / 2) * slotSpacing * scale;
+        rect->setLocalScale({scale, scale, 1});
+    }
 }
 
 void TargetsBar::swapBoss() {
@@ -47,4 +81,7 @@ eng::Routine TargetsBar::waitDealy() {
 GETAWAY_COMPONENT(TargetsBar,
     field("targetBarObjects", &TargetsBar::targetBarObjects),
     field("gM_Controllers", &TargetsBar::gM_Controllers),
-    field("index", &TargetsBar::index));
+    field("index", &TargetsBar::index),
+    field("slotTemplate", &TargetsBar::slotTemplate),
+    field("slotSpacing", &TargetsBar::slotSpacing),
+    field("maxWidth", &TargetsBar::maxWidth));

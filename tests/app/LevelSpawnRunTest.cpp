@@ -49,4 +49,35 @@ TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
     }
 }
 
+// A town with more targets than the bar's three slots: here every rival gang's first two members
+// and the gang boss. The bar grows a slot for each, and every one of them shows, in the order the
+// sites come.
+TEST(LevelSpawnRun, ATownWithMoreTargetsThanSlotsShowsThemAll) {
+    ShippedGame game;
+    const std::filesystem::path content = game.dataDir().parent_path() / "content";
+    std::filesystem::copy(GETAWAY_SOURCE_DIR "/content", content, std::filesystem::copy_options::recursive);
+    nlohmann::json town = nlohmann::json::parse(state_test::readBytes(content / "towns/Level3.json"));
+    nlohmann::json& sites = town.at("sites");
+    for (std::size_t i = 0; i + 1 < sites.size(); ++i) {
+        sites[i].erase("target");
+        sites[i]["overrides"]["Gang/Rival 2"]["GM_Controller"]["isTarget"] = true;
+    }
+    state_test::writeBytes(content / "towns/Level3.json", town.dump());
+    game.options().contentDir = content.string();
+    SaveData save;
+    save.saveName = "progress";
+    save.playerSaveData.levelNo = save.playerSaveData.levelNoText = 3;
+    state_test::writeBytes(game.dataDir() / "progress.save", save.toXml());
+    ASSERT_TRUE(game.start()) << game.error();
+    const nlohmann::json report = game.runUntil(0.5);
+
+    const nlohmann::json& slots = report.at("targets").at("slots");
+    std::vector<std::string> names;
+    for (const auto& slot : slots) names.push_back(slot.at("name").is_string() ? slot.at("name").get<std::string>() : "");
+    const std::vector<std::string> want = {"Site 1/Gang/Rival 1", "Site 1/Gang/Rival 2", "Site 2/Gang/Rival 1",
+                                           "Site 2/Gang/Rival 2", "Site 3/Gang/Rival 1", "Site 3/Gang/Rival 2",
+                                           "Site 4/Gang/Gang Boss"};
+    EXPECT_EQ(names, want);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/services/Timeline.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "game/combat/GM_Controller.hpp"
 #include "game/objectives/TargetBarObject.hpp"
 #include "game/objectives/TargetsBar.hpp"
@@ -33,6 +34,29 @@ nlohmann::json barObject(int slots, bool active = true) {
     return bar;
 }
 
+// One slot as a template, its references from its own root.
+const char* const kSlotTemplate = R"({
+    "name": "Slot",
+    "components": [
+        {"type": "RectTransform", "fields": {"sizeDelta": [80, 80]}},
+        {"type": "TargetBarObject", "fields": {"targetElimnated": {"ref": "Mark"}, "targetImage": {"ref": "Picture"}}}
+    ],
+    "children": [
+        {"name": "Picture", "components": [{"type": "Image", "fields": {"sprite": "Empty"}}]},
+        {"name": "Mark", "active": false}
+    ]})";
+
+// A bar of three slots laid out as the shipped one is, with the slot template to grow by.
+nlohmann::json growingBar() {
+    nlohmann::json bar = barObject(3);
+    bar["components"].push_back({{"type", "RectTransform"}, {"fields", {{"sizeDelta", {288, 96}}}}});
+    bar["components"][0]["fields"].update({{"slotTemplate", {{"template", "Slot"}}}, {"slotSpacing", 92}, {"maxWidth", 680}});
+    for (int i = 0; i < 3; ++i)
+        bar["children"][std::size_t(i)]["components"].push_back(
+            {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", {92 * (i - 1), 0}}, {"sizeDelta", {80, 80}}}}});
+    return bar;
+}
+
 // A rival flagged as target, with one look whose picture is "Portrait <name>".
 nlohmann::json targetObject(const std::string& name, bool boss = false) {
     return {{"name", name},
@@ -50,7 +74,8 @@ struct BarWorld {
     explicit BarWorld(const nlohmann::json& objects, int objectiveCompleted = 0)
         : state(state_test::stateScene("{}",
                                        nlohmann::json{{"activeSave", {{"playerSaveData", {{"objectiveCompleted", objectiveCompleted}}}}}}.dump(),
-                                       objects.dump())) {}
+                                       objects.dump()),
+                true, std::nullopt, {{"templates/Slot.json", kSlotTemplate}}) {}
 
     eng::World& world() { return *state.world; }
     TargetsBar& bar() { return *TargetsBar::Instance; }
@@ -93,6 +118,43 @@ TEST(TargetsBar, ATargetBeyondTheLastSlotGetsNoneAndItsDeathMarksNothing) {
     EXPECT_EQ(w.eliminations(), 0u);
     w.kill("A");
     EXPECT_EQ(w.marks(), (std::vector<bool>{true, false}));
+}
+
+// A bar with a slot template grows a slot for every target beyond its last, so that a level shows
+// all its targets, in order. The row stays centred at its spacing; one that would be wider than the
+// bar may grow is shrunk whole. The shops robbed before a restart mark grown slots as well.
+TEST(TargetsBar, ABarWithASlotTemplateGrowsASlotForEveryTargetBeyondItsLast) {
+    struct Case {
+        int targets;
+        int robbed;
+        float scale;
+    };
+    const Case cases[] = {{3, 0, 1}, {5, 4, 1}, {9, 0, 680.0f / (9 * 92 + 12)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targets);
+        nlohmann::json objects = nlohmann::json::array({growingBar()});
+        for (int i = 0; i < c.targets; ++i) objects.push_back(targetObject("T" + std::to_string(i)));
+        BarWorld w(objects, c.robbed);
+        ASSERT_EQ(w.bar().targetBarObjects.size(), std::size_t(c.targets));
+        const auto* bar = w.bar().gameObject().getComponent<eng::RectTransform>();
+        EXPECT_FLOAT_EQ(bar->sizeDelta.x, (92.0f * float(c.targets) + 12) * c.scale);
+        EXPECT_LE(bar->sizeDelta.x, 680.0f);
+        for (int i = 0; i < c.targets; ++i) {
+            const std::string name = "T" + std::to_string(i);
+            EXPECT_EQ(w.picture(i), "Portrait " + name);
+            EXPECT_EQ(w.unit(name).targetSlot(), &w.slot(i));
+            const auto* rect = w.slot(i).gameObject().getComponent<eng::RectTransform>();
+            EXPECT_FLOAT_EQ(rect->anchoredPosition.x, (float(i) - float(c.targets - 1) / 2) * 92 * c.scale) << i;
+            EXPECT_FLOAT_EQ(rect->localScale().x, c.scale) << i;
+        }
+
+        w.state.frames(6);
+        w.kill("T" + std::to_string(c.targets - 1));
+        std::vector<bool> marks(std::size_t(c.targets), false);
+        for (int i = 0; i < c.robbed; ++i) marks[std::size_t(i)] = true;
+        marks.back() = true;
+        EXPECT_EQ(w.marks(), marks);
+    }
 }
 
 // With no bar on (a level without one), targets register nowhere and their deaths reach for nothing.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -113,10 +114,13 @@ struct StateWorld {
     std::vector<eng::AnalyticsEvent> events;
 
     // Builds the world and loads the scene; `started` runs one frame, so that the start hooks
-    // (and with them the load of the save file) have run.
+    // (and with them the load of the save file) have run. `templates` are more files of the level
+    // data ("templates/Name.json" and its text).
     explicit StateWorld(const std::string& scene = stateScene(), bool started = true,
-                        const std::optional<std::string>& fileBeforeStart = std::nullopt) {
-        auto content = eng::Content::fromFiles({{"scenes/TestState.json", scene}});
+                        const std::optional<std::string>& fileBeforeStart = std::nullopt,
+                        std::map<std::string, std::string> templates = {}) {
+        templates["scenes/TestState.json"] = scene;
+        auto content = eng::Content::fromFiles(templates);
         world = std::make_unique<eng::World>(eng::WorldConfig{1, content});
         world->service<eng::Storage>().setDataDir(dir.path());
         world->service<eng::Analytics>().setSink([this](const eng::AnalyticsEvent& e) { events.push_back(e); });
