@@ -71,7 +71,7 @@ TEST(LossRun, ABossShotDeadOrAWreckedVanLosesAndRetryReplaysTheSameLevel) {
         ASSERT_TRUE(game.start()) << game.error();
         nlohmann::json r;
         double t = 0;
-        while (t < 120 && r["game"]["outcome"] != "lost") r = game.runUntil(t += 0.5);
+        while (t < 120 && r["game"]["outcome"] != "lost") r = game.runUntil(t += 0.25);
         ASSERT_EQ(r["game"]["outcome"], "lost") << r["timeline"].dump(1);
 
         const std::vector<std::string> got = events(r);
@@ -96,9 +96,14 @@ TEST(LossRun, ABossShotDeadOrAWreckedVanLosesAndRetryReplaysTheSameLevel) {
         ASSERT_TRUE(saved) << error;
         EXPECT_EQ(saved->playerSaveData.levelNo, 1);
 
-        // RETRY, in the middle of the panel below the title.
-        game.addInput(tapAt(t + 1, 360, 800));
+        // RETRY, in the middle of the panel below the title, tapped as soon as the panel is seen.
+        const double tap = t + 0.2;
+        game.addInput(tapAt(tap, 360, 800));
         r = game.runUntil(t + 3);
+        double restarted = -1;
+        for (const auto& e : r["timeline"])
+            if (e["event"] == "level restarted") restarted = e["t"];
+        EXPECT_NEAR(restarted, tap + 0.1, 0.05) << "the tap's release restarts";
         EXPECT_EQ(r["hud"]["panels"]["losing"], false);
         EXPECT_NE(r["game"]["outcome"], "lost");
         EXPECT_EQ(r["level"]["levelNo"], 1);
