@@ -1,9 +1,11 @@
 #include "app/autopilot/Autopilot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -89,10 +91,22 @@ std::optional<glm::vec3> shownShopSpot(eng::World& world, const glm::vec3& from)
 // than the boss's girth, so that a boss standing against the van is outside it; the corners lie
 // clear of the body.
 struct VanFootprint {
-    glm::vec3 centre, right, forward;
-    float halfWidth = 1.4f, halfLength = 2.8f;
+    static constexpr float kHalfWidth = 1.4f, kHalfLength = 2.8f;
     static constexpr float kCornerClearance = 0.8f;
+    glm::vec3 centre, right, forward;
+    float halfWidth = kHalfWidth, halfLength = kHalfLength;
 
+    // Whether a corner can be walked to: one in a wall or a building is none.
+    std::function<bool(const glm::vec3&)> open;
+
+    std::array<glm::vec3, 4> corners() const {
+        std::array<glm::vec3, 4> out;
+        std::size_t i = 0;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f})
+                out[i++] = centre + right * (sx * (halfWidth + kCornerClearance)) + forward * (sz * (halfLength + kCornerClearance));
+        return out;
+    }
     glm::vec2 local(const glm::vec3& p) const { return {glm::dot(flat(p - centre), right), glm::dot(flat(p - centre), forward)}; }
     bool inside(const glm::vec3& p) const {
         const glm::vec2 l = local(p);
@@ -116,20 +130,41 @@ struct VanFootprint {
         }
         return true;
     }
-    // The way point round the van from `from` toward `goal`.
+    // The next way point round the van from `from` toward `goal`: the shortest way from corner to
+    // corner whose legs all stay outside the box (a corner may not see the goal either). A corner the
+    // boss stands at is reached: the way goes on from it.
     glm::vec3 detour(const glm::vec3& from, const glm::vec3& goal) const {
-        glm::vec3 best = goal;
-        float bestLength = INFINITY;
-        for (float sx : {-1.0f, 1.0f})
-            for (float sz : {-1.0f, 1.0f}) {
-                const glm::vec3 c = centre + right * (sx * (halfWidth + kCornerClearance)) +
-                                    forward * (sz * (halfLength + kCornerClearance));
-                // A corner the boss stands at is reached: the way goes on from it to another.
-                if (crosses(from, c) || glm::distance(flat(from), flat(c)) < 0.5f) continue;
-                const float length = glm::distance(flat(from), flat(c)) + glm::distance(flat(c), flat(goal));
-                if (length < bestLength) bestLength = length, best = c;
+        std::array<glm::vec3, 6> node{from, goal};
+        std::size_t n = 2;
+        for (const glm::vec3& c : corners())
+            if (!open || open(c)) node[n++] = c;
+        std::array<float, 6> dist;
+        std::array<std::size_t, 6> prev;
+        std::array<bool, 6> done{};
+        dist.fill(INFINITY);
+        prev.fill(0);
+        dist[0] = 0;
+        for (std::size_t round = 0; round < n; ++round) {
+            std::size_t at = n;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!done[i] && dist[i] < INFINITY && (at == n || dist[i] < dist[at])) at = i;
+            if (at == n) break;
+            done[at] = true;
+            for (std::size_t j = 0; j < n; ++j) {
+                // A goal inside the box (a way point the mesh puts under the parked van) is made
+                // for from the corner nearest to it.
+                if (done[j] || (crosses(node[at], node[j]) && !(j == 1 && at != 0 && inside(goal)))) continue;
+                const float d = dist[at] + glm::distance(flat(node[at]), flat(node[j]));
+                if (d < dist[j]) dist[j] = d, prev[j] = at;
             }
-        return best;
+        }
+        if (dist[1] == INFINITY) return goal;
+        std::vector<std::size_t> way{1};
+        while (way.back() != 0) way.push_back(prev[way.back()]);
+        // way runs from the goal back to `from`: the hop after `from`, or the one after a corner reached.
+        const std::size_t first = way[way.size() - 2];
+        if (first != 1 && way.size() > 2 && glm::distance(flat(from), flat(node[first])) < 0.5f) return node[way[way.size() - 3]];
+        return node[first];
     }
 };
 
@@ -571,9 +606,11 @@ void Autopilot::walkTo(eng::World& world, const glm::vec3& goal) {
     const glm::vec3 from = PlayerController::instance->transform().position();
     const eng::NavMeshPath path = world.service<eng::NavMesh>().calculatePath(from, goal);
     glm::vec3 next = goal;
-    for (const glm::vec3& c : path.corners)
-        if (glm::length(flat(c - from)) > 0.3f) {
-            next = c;
+    // The path starts where the boss stands, put onto the mesh: off it (pressed against the van, say)
+    // that point is a step aside, not a way on.
+    for (std::size_t i = path.corners.size() > 1 ? 1 : 0; i < path.corners.size(); ++i)
+        if (glm::length(flat(path.corners[i] - from)) > 0.3f) {
+            next = path.corners[i];
             break;
         }
     float length = 0;
@@ -582,9 +619,14 @@ void Autopilot::walkTo(eng::World& world, const glm::vec3& goal) {
     length += glm::length(flat(goal - at));
     setGoal("walk", length);
     if (const VanController* van = VanController::instance) {
+        const eng::NavMesh& mesh = world.service<eng::NavMesh>();
         const VanFootprint box{van->transform().position(), glm::normalize(flat(van->transform().right())),
-                               glm::normalize(flat(van->transform().forward()))};
-        if (!box.inside(goal) && box.crosses(from, next)) next = box.detour(from, next);
+                               glm::normalize(flat(van->transform().forward())), VanFootprint::kHalfWidth,
+                               VanFootprint::kHalfLength,
+                               [&mesh](const glm::vec3& c) { return mesh.nearestPoint(c, 0.5f).has_value(); }};
+        // The mesh does not know the van: a corner of the walk under it gives way to the walk's end.
+        const glm::vec3 toward = box.inside(next) ? goal : next;
+        if (!box.inside(goal) && box.crosses(from, toward)) next = box.detour(from, toward);
     }
     const glm::vec3 d = flat(next - from);
     if (glm::length(d) < 0.3f) {
