@@ -570,7 +570,10 @@ json TownExpander::site(int index, const TownMap::Rect& rect, bool last) {
     ov = json::object();
     if (e.contains("shop")) ov["Shop"]["MeshRenderer"]["color"] = e["shop"];
     if (e.contains("sign")) ov["Shop/Sign"]["MeshRenderer"]["color"] = e["sign"];
+    // The targets bar marks one slot for every shop robbed, in slot order, when a level is played
+    // again: so every site up to the gang boss's has exactly one target, created in site order.
     const std::string target = e.value("target", std::string(last ? "" : "Rival 1"));
+    if (!last && target.empty()) fail(path + "/target", "every site before the gang boss's has a target (the targets bar marks one per robbed shop)");
     if (!target.empty()) ov["Gang/" + target]["GM_Controller"]["isTarget"] = true;
     const std::string here = "Sites/" + name;
     // The gang boss's site pays nothing of its own: beating him is the level's end.

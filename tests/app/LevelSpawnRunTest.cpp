@@ -39,12 +39,14 @@ TEST(LevelSpawnRun, EachLevelNumberOfTheSaveStartsItsLevelWithATheme) {
 
         const nlohmann::json& targets = report.at("targets");
         EXPECT_EQ(targets.at("bar"), "Level " + std::to_string(index + 1));
-        ASSERT_EQ(targets.at("slots").size(), 3u);
-        // The first two towns have three sites; the last two four, the first of them without a target.
-        const std::string first = index < 2 ? "Site 1/Gang/Rival 1" : "Site 2/Gang/Rival 1";
-        const std::string boss = index < 2 ? "Site 3/Gang/Gang Boss" : "Site 4/Gang/Gang Boss";
-        EXPECT_EQ(targets["slots"][0], (nlohmann::json{{"name", first}, {"eliminated", true}}));
-        EXPECT_EQ(targets["slots"][2], (nlohmann::json{{"name", boss}, {"eliminated", false}}));
+        // The first two towns have three sites, the last two four: one target each, the last the gang
+        // boss. One shop robbed marks the first site's target and only that one.
+        const std::size_t sites = index < 2 ? 3 : 4;
+        ASSERT_EQ(targets.at("slots").size(), sites);
+        EXPECT_EQ(targets["slots"][0], (nlohmann::json{{"name", "Site 1/Gang/Rival 1"}, {"eliminated", true}}));
+        EXPECT_EQ(targets["slots"][1], (nlohmann::json{{"name", "Site 2/Gang/Rival 1"}, {"eliminated", false}}));
+        EXPECT_EQ(targets["slots"][sites - 1],
+                  (nlohmann::json{{"name", "Site " + std::to_string(sites) + "/Gang/Gang Boss"}, {"eliminated", false}}));
         EXPECT_GT(report.at("culling").at("switchedOff").get<int>(), 0) << "the far end of the town is off";
     }
 }

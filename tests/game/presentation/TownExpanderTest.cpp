@@ -241,6 +241,21 @@ TEST(TownExpander, EveryFaultNamesTheFileTheCellAndWhatIsWrong) {
     }
 }
 
+// When a level is played again the targets bar marks one slot per robbed shop in slot order, which
+// holds only while every site before the gang boss's brings one target.
+TEST(TownExpander, ASiteBeforeTheGangBossWithoutATargetIsAFault) {
+    std::vector<std::string> rows = smallMap();
+    for (std::size_t r = 4; r <= 7; ++r) rows[r].replace(6, 3, "222");
+    const json level = expandOk(townText(rows, R"([{}, {}])"));
+    EXPECT_TRUE(level.is_object());
+
+    std::vector<eng::ContentProblem> problems;
+    EXPECT_FALSE(TownExpander::expand("content/towns/Small.json", townText(rows, R"([{"target": ""}, {}])"), problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].text().find("at /sites/0/target: every site before the gang boss's has a target"), std::string::npos)
+        << problems[0].text();
+}
+
 TEST(TownExpander, MalformedFilesAndRowsAreReportedWithoutAnExpansion) {
     std::vector<eng::ContentProblem> problems;
     EXPECT_FALSE(TownExpander::expand("t.json", "{\n  \"map\": [\n", problems));
