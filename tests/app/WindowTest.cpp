@@ -146,6 +146,37 @@ TEST_F(Window, ShapesAndWidgetsLandWhereTheSceneAndTheLayoutPutThem) {
     EXPECT_GT(below[0], 200) << "sky under the widget";
 }
 
+// The HUD draws a panel's plain colour and a text's glyphs by different programs: the panel must
+// keep its exact colour, and the text must show as letters on it (neither solid blocks where the
+// glyphs' boxes are, nor nothing).
+TEST_F(Window, AHudTextShowsAsLettersOnItsPanel) {
+    write("content/project.json", R"({"firstScene": "Main", "tags": ["MainCamera"]})");
+    write("content/scenes/Main.json", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "Sky", "components": [{"type": "RenderSettings", "fields": {"fog": false, "skyColor": "#FF0000", "horizonColor": "#FF0000"}}]},
+      {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+        {"name": "Panel", "components": [
+          {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [400, 200]}},
+          {"type": "Image", "fields": {"color": [1, 1, 1, 1]}}], "children": [
+          {"name": "Label", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1]}},
+            {"type": "Text", "fields": {"text": "HMW", "fontSize": 80, "color": [0, 0, 0, 1]}}]}]}]}
+    ]})");
+    Picture p;
+    if (!screenshot("--content content --frames 3", p)) GTEST_SKIP() << skipped;
+    const unsigned char* plain = p.at(390, 190);
+    EXPECT_TRUE(plain[0] == 255 && plain[1] == 255 && plain[2] == 255) << "the panel's own colour, exactly";
+    int ink = 0, paper = 0, pixels = 0;
+    for (int y = 74; y < 124; ++y)   // the letters' box, centred in the panel: a third of it is ink
+        for (int x = 117; x < 286; ++x, ++pixels) {
+            const unsigned char* c = p.at(x, y);
+            ink += c[0] < 60 && c[1] < 60 && c[2] < 60;
+            paper += c[0] > 200 && c[1] > 200 && c[2] > 200;
+        }
+    EXPECT_GT(ink, pixels / 6) << "the letters are drawn";
+    EXPECT_GT(paper, pixels / 3) << "between and inside the letters the panel shows";
+}
+
 // Under a night's light a plain shape is dark, and an emissive one (a lamp's bulb) keeps its colour.
 TEST_F(Window, AnEmissiveShapeShinesInTheDark) {
     write("content/project.json", R"({"firstScene": "Main", "tags": ["MainCamera"]})");
