@@ -2,6 +2,9 @@
 // car behind it shooting, both rear guns out and shooting back, and the traffic: the town's four
 // cars, or 20 (sixteen more on the same loops). The frame is the whole headless frame: the
 // physics step with every hook, the crowd update of all agents, the routines and late frames.
+// Every timed frame is a chase frame: when the van gets away (the autopilot parks it at home and
+// plays on into the mansion and the next site), the game starts again from a fresh save and is
+// played, untimed, up to the next chase.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,26 +62,49 @@ std::unique_ptr<GameSession> chaseSession(int trafficCars) {
     return nullptr;
 }
 
+bool chaseGoesOn() {
+    const PoliceController* police = PoliceController::instance;
+    return police && police->chasing;
+}
+
 void BM_ChaseFrame(benchmark::State& state) {
-    auto session = chaseSession(int(state.range(0)));
+    const int trafficCars = int(state.range(0));
+    auto session = chaseSession(trafficCars);
     if (!session) {
         state.SkipWithError("no chase came about");
         return;
     }
     int repairs = 0;
+    int restarts = 0;
+    int chaseFrames = 0;   // frames at whose end the chase still went on
+    int gunsOutFrames = 0;
     for (auto _ : state) {
-        // Neither side may win: the chase goes on for as long as the benchmark runs. The cars are
-        // looked up every frame: once the autopilot has won the level, the next one has its own.
+        if (!chaseGoesOn()) {
+            state.PauseTiming();
+            session.reset();   // the old world goes first: the new one sets the cars' instances
+            session = chaseSession(trafficCars);
+            ++restarts;
+            state.ResumeTiming();
+            if (!session) {
+                state.SkipWithError("no chase came about after a restart");
+                return;
+            }
+        }
+        // Neither side may win: the chase goes on until the van is home.
         PoliceController* police = PoliceController::instance;
         VanController* van = VanController::instance;
-        if (police && police->health < 50) { police->health = police->_health; ++repairs; }
+        if (police->health < 50) { police->health = police->_health; ++repairs; }
         if (van && van->health < 50) van->health = van->_health;
         session->frame(1.0f / 60);
+        if (chaseGoesOn()) ++chaseFrames;
+        if (BackWeaponController::instance && BackWeaponController::instance->weaponsOut()) ++gunsOutFrames;
     }
+    // chasing and gunsOut: the share of the timed frames.
     state.counters["traffic"] = double(session->world().findObjectsOfType<CarController>().size());
-    state.counters["chasing"] = PoliceController::instance && PoliceController::instance->chasing ? 1 : 0;
-    state.counters["gunsOut"] = BackWeaponController::instance && BackWeaponController::instance->weaponsOut() ? 1 : 0;
+    state.counters["chasing"] = benchmark::Counter(chaseFrames, benchmark::Counter::kAvgIterations);
+    state.counters["gunsOut"] = benchmark::Counter(gunsOutFrames, benchmark::Counter::kAvgIterations);
     state.counters["policeRepairs"] = repairs;
+    state.counters["restarts"] = restarts;
 }
 // Arg: the traffic cars (the town's own 4, or 20).
 BENCHMARK(BM_ChaseFrame)->Arg(4)->Arg(20)->Unit(benchmark::kMicrosecond);
