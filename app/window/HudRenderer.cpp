@@ -147,11 +147,19 @@ void drawShape(ImDrawList* list, Look look, ImVec2 a, ImVec2 b, const ImVec4& ti
         list->AddQuadFilled(at(-0.9f, -0.2f), at(-0.45f, -0.65f), at(0.45f, -0.65f), at(0.9f, -0.2f), light);
         break;
     }
-    case Look::LevelPassed:
-        list->AddCircleFilled(c, r, tinted(tint, 0.3f, 0.75f, 0.35f), 40);
-        list->AddPolyline(std::array{at(-0.42f, 0.02f), at(-0.12f, 0.32f), at(0.45f, -0.3f)}.data(), 3, plain, 0,
-                          r * 0.16f);
+    case Look::LevelPassed: {
+        // The level's number is written over the middle, so the tick goes on a badge at the lower
+        // right, where it crosses no digit.
+        const ImU32 green = tinted(tint, 0.3f, 0.75f, 0.35f);
+        list->AddCircleFilled(c, r, green, 40);
+        const ImVec2 badge = at(0.66f, 0.66f);
+        const float b = r * 0.42f;
+        list->AddCircleFilled(badge, b, plain, 24);
+        auto inBadge = [&](float x, float y) { return ImVec2(badge.x + x * b, badge.y + y * b); };
+        list->AddPolyline(std::array{inBadge(-0.5f, 0.02f), inBadge(-0.14f, 0.38f), inBadge(0.52f, -0.34f)}.data(), 3,
+                          tinted(tint, 0.16f, 0.5f, 0.2f), 0, b * 0.34f);
         break;
+    }
     case Look::LevelCurrent:
         list->AddCircleFilled(c, r, tinted(tint, 1, 0.6f, 0.15f), 40);
         list->AddCircle(c, r * 0.8f, plain, 40, r * 0.12f);
