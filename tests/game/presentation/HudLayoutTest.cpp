@@ -1,5 +1,6 @@
 // The shipped HUD as a player sees it, on the tall phone screen it was laid out for and on a taller
-// one: the pieces that show together stay on the screen and clear of each other. Read from the
+// one: the pieces that show together stay on the screen and clear of each other (the targets bar at
+// the widest it grows to). Read from the
 // widgets' rectangles on the screen, so a piece moved in the level data is caught wherever it lands.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/objectives/TargetsBar.hpp"
 #include "game/player/PlayerCanvas.hpp"
 #include "tests/app/ShippedGame.hpp"
 
@@ -51,6 +53,10 @@ TEST(HudLayout, PiecesShownTogetherStayOnTheScreenAndClearOfEachOther) {
         const Piece bonus{"bonus popup", popup->getComponent<eng::RectTransform>()->screenRect()};
 
         const Piece objective = piece("HUD/Objectives/ObjectiveExplore");
+        // A town with more targets grows its bar up to the bar's widest; it must fit there too.
+        eng::GameObject* bar = world.findObject("HUD")->find("Targets/Level 1");
+        ASSERT_TRUE(bar && bar->getComponent<TargetsBar>());
+        bar->getComponent<eng::RectTransform>()->sizeDelta.x = bar->getComponent<TargetsBar>()->maxWidth;
         const Piece targets = piece("HUD/Targets/Level 1");
         const std::vector<Piece> playing = {
             piece("GameManager/SettingsCanvas/Buttons/SettingsButton"), piece("GameManager/SettingsCanvas/Buttons/PauseButton"),
