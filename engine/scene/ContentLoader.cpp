@@ -467,7 +467,7 @@ void ContentLoader::readComponentFields(const json& fields, ComponentBlueprint& 
         }
         Applier a = f->parse(value, *this);
         if (!a) continue;
-        auto same = std::find_if(cs.fields.begin(), cs.fields.end(), [&](const FieldValue& v) { return v.name == key; });
+        auto same = std::find_if(cs.fields.begin(), cs.fields.end(), [&name = key](const FieldValue& v) { return v.name == name; });
         if (replace && same != cs.fields.end()) same->apply = std::move(a);
         else cs.fields.push_back({key, std::move(a)});
     }
@@ -502,7 +502,7 @@ void ContentLoader::readOverrides(const json& overrides, ObjectBlueprint& instan
         for (const auto& [typeName, fields] : comps.items()) {
             Segment t(*this, typeName);
             auto cs = std::find_if(target->components.begin(), target->components.end(),
-                                   [&](const ComponentBlueprint& c) { return c.type && c.type->name == typeName; });
+                                   [&name = typeName](const ComponentBlueprint& c) { return c.type && c.type->name == name; });
             if (cs == target->components.end()) {
                 error("\"" + (path.empty() ? instance.name : path) + "\" has no component " + typeName);
                 continue;

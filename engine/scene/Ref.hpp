@@ -39,7 +39,9 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
     bool operator==(const Ref& o) const { return get() == o.get(); }
-    bool operator==(const T* p) const { return get() == p; }
+    // Takes T*, not const T*: comparing with a T* is then an exact match, which clang would otherwise
+    // rank with the built-in comparison after the conversion above and refuse as ambiguous.
+    bool operator==(T* p) const { return get() == p; }
 
     T* ptrUnchecked() const { return ptr_; }
     const std::shared_ptr<LifeToken>& token() const { return token_; }
