@@ -147,7 +147,9 @@ void Sound::makeRoom(std::string_view name) {
 
 void Sound::send(Voice& v) const {
     if (!backend_ || v.device < 0) return;
-    const float gain = v.volume * (v.positional ? gainAt(v.position) : 1.0f);
+    // Muted, every voice is sent silence as well as the listener: the device may apply a voice's gain
+    // one mix ahead of the listener's, and a start-up blip would be heard with the sound off.
+    const float gain = muted_ ? 0.0f : v.volume * (v.positional ? gainAt(v.position) : 1.0f);
     backend_->update(v.device, v.position, v.positional, gain, v.pitch);
 }
 
@@ -161,7 +163,8 @@ void Sound::setBackend(std::shared_ptr<SoundBackend> backend) {
     backend_ = std::move(backend);
     if (!backend_) return;
     for (const auto& [name, patch] : patches_) backend_->load(name, SoundSynth::render(patch));
-    backend_->setMasterGain(wantMuted_ ? 0.0f : 1.0f);
+    muted_ = wantMuted_;
+    backend_->setMasterGain(muted_ ? 0.0f : 1.0f);
     backend_->setListener(listener_, {0, 0, 1}, {0, 1, 0});
     for (Voice& v : voices_) {
         v.device = backend_->start(v.name, v.loop);
