@@ -126,8 +126,9 @@ void PoliceController::PerformDamage(float damage) {
     if (isDead) return;
     if (!isRunning(_vibrate)) _vibrate = startRoutine(vibrate());
     health -= damage;
+    // The bar shows the health left, so the hit that wrecks the car empties it.
+    changeBar(-damage / _health);
     if (health <= 0) Die();
-    else changeBar(-damage / _health);
 }
 
 eng::Routine PoliceController::vibrate() {

@@ -117,10 +117,9 @@ void VanController::PerformDamage(float damage) {
     if (FeedbacksController::instance) FeedbacksController::instance->PlayPostProcessEffect();
     world().service<eng::Sound>().play("hit", transform().position());
     health -= damage;
-    if (health > 0) {
-        changeBar(-damage / _health);
-        return;
-    }
+    // The bar shows the health left, so the hit that wrecks the van empties it.
+    changeBar(-damage / _health);
+    if (health > 0) return;
     isDead = true;
     deadVan();
     milestone("van wrecked");

@@ -4,6 +4,8 @@
 #include "engine/audio/Sound.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
+#include "engine/ui/ProgressBar.hpp"
+#include "game/combat/HealthBar.hpp"
 #include "game/player/PoliceLights.hpp"
 #include "tests/GlmExpect.hpp"
 #include "tests/game/player/PoliceWorld.hpp"
@@ -230,4 +232,27 @@ TEST(PoliceLights, FlashInTurnWhileOnDutyAndAreDarkOtherwise) {
     w.steps(1);
     EXPECT_FALSE(lit(0));
     EXPECT_FALSE(lit(1));
+}
+
+// A bar shows the health left: the hit that wrecks the van or the police car, whether it takes the
+// last of the health exactly or more than is left, empties the bar.
+TEST(WreckBars, TheHitThatWrecksEmptiesTheBar) {
+    struct Case { bool van; float first, last; };
+    const Case cases[] = {{true, 30, 70}, {true, 50, 80}, {false, 40, 60}, {false, 75, 90}};
+    const nlohmann::json bar = {{"name", "Bar"},
+                                {"components", {{{"type", "ProgressBar"}},
+                                                {{"type", "HealthBar"}, {"fields", {{"healthProgressBar", {{"ref", "Bar"}}}}}}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.van ? "van" : "police car") + ", hits of " + std::to_string(c.first) + " and " + std::to_string(c.last));
+        PoliceWorld w({0, 0.02f, 28}, nlohmann::json::object(), nlohmann::json::array({bar}));
+        HealthBar* shown = w.world().findObject("Bar")->getComponent<HealthBar>();
+        auto hit = [&](float damage) { c.van ? w.van().PerformDamage(damage) : w.police().PerformDamage(damage); };
+        (c.van ? w.van().healthBar : w.police().healthBar).reset(shown);
+
+        hit(c.first);
+        EXPECT_NEAR(shown->healthProgressBar->targetFill(), 1 - c.first / 100, 1e-5f);
+        hit(c.last);
+        EXPECT_TRUE(c.van ? w.van().isDead : w.police().isDead);
+        EXPECT_FLOAT_EQ(shown->healthProgressBar->targetFill(), 0) << "a wreck's bar is empty";
+    }
 }
