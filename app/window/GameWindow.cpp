@@ -130,6 +130,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::st
     if (!w->scene_->init(error)) return nullptr;
     w->hud_ = std::make_unique<HudRenderer>();
     if (!w->hud_->init(error)) return nullptr;
+    // Every program is linked: the driver's compiler, with the library of built-in functions it
+    // parsed for the first shader (6.6 MB), is not needed again.
+    glReleaseShaderCompiler();
     return w;
 }
 

@@ -343,7 +343,7 @@ bool HudRenderer::init(std::string& error) {
     io.LogFilename = nullptr;
     for (int i = 0; i < 3; ++i) {
         ImFontConfig config;
-        config.FontDataOwnedByAtlas = false;   // the data lives in the program's read-only section
+        config.FontDataOwnedByAtlas = false;   // ImGui copies it all the same; the copies go once the atlas is baked
         // Glyphs are baked at three times their width by default, for placing small text between
         // pixels. The large sizes gain nothing visible from it; baked once they are a third of the
         // atlas, of its memory and of the start's font work.
@@ -358,7 +358,11 @@ bool HudRenderer::init(std::string& error) {
     // Draw lists may pass 65,536 vertices: each command then says where its own start.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     drawer_ = std::make_unique<DrawListRenderer>();
-    return drawer_->init(*io.Fonts, error);
+    if (!drawer_->init(*io.Fonts, error)) return false;
+    // The atlas is baked and in its texture: ImGui's copy of the TrueType file for every size
+    // (2.3 MB) is no longer read.
+    io.Fonts->ClearInputData();
+    return true;
 }
 
 void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
