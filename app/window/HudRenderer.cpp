@@ -355,6 +355,8 @@ bool HudRenderer::init(std::string& error) {
             return false;
         }
     }
+    // The atlas as tall as its glyphs, not rounded up to a power of two, which left half of it empty.
+    io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     // Draw lists may pass 65,536 vertices: each command then says where its own start.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     drawer_ = std::make_unique<DrawListRenderer>();
