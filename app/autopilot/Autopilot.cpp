@@ -828,7 +828,8 @@ void Autopilot::findDetour(eng::World& world, const glm::vec3& blocked, const gl
             const float a = glm::radians(30.0f * float(k));
             const auto via = mesh.nearestPoint(blocked + glm::vec3(std::cos(a), 0, std::sin(a)) * radius, 4.0f);
             if (!via) continue;
-            const eng::NavMeshPath there = mesh.calculatePath(from, *via), on = mesh.calculatePath(*via, goal);
+            const eng::NavMeshPath there = mesh.calculatePath(from, *via, eng::NavPathFor::WideVehicle),
+                                   on = mesh.calculatePath(*via, goal, eng::NavPathFor::WideVehicle);
             if (there.status != eng::NavMeshPath::Status::Complete || on.status != eng::NavMeshPath::Status::Complete) continue;
             std::vector<glm::vec3> way = there.corners;
             way.insert(way.end(), on.corners.begin() + (on.corners.empty() ? 0 : 1), on.corners.end());

@@ -339,18 +339,27 @@ void NavMesh::Impl::release() {
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
+    dtFreeNavMeshQuery(wideQuery);
+    dtFreeNavMesh(wideMesh);
     crowd = nullptr;
     query = nullptr;
     mesh = nullptr;
+    wideQuery = nullptr;
+    wideMesh = nullptr;
+}
+
+dtPolyRef NavMesh::Impl::nearest(const dtNavMeshQuery* q, const dtQueryFilter& f, const glm::vec3& p, const glm::vec3& halfExtents,
+                                 glm::vec3& onMesh) {
+    if (!q) return 0;
+    dtPolyRef ref = 0;
+    float pt[3];
+    if (dtStatusFailed(q->findNearestPoly(&p.x, &halfExtents.x, &f, &ref, pt)) || !ref) return 0;
+    onMesh = toGlm(pt);
+    return ref;
 }
 
 dtPolyRef NavMesh::Impl::nearest(const glm::vec3& p, const glm::vec3& halfExtents, glm::vec3& onMesh) const {
-    if (!query) return 0;
-    dtPolyRef ref = 0;
-    float pt[3];
-    if (dtStatusFailed(query->findNearestPoly(&p.x, &halfExtents.x, &filter, &ref, pt)) || !ref) return 0;
-    onMesh = toGlm(pt);
-    return ref;
+    return nearest(query, filter, p, halfExtents, onMesh);
 }
 
 dtCrowdAgentParams NavMesh::Impl::params(const NavMeshAgent& a) const {
@@ -454,29 +463,51 @@ std::size_t NavMesh::polygonCount() const {
 
 void NavMesh::clear() { impl_->release(); }
 
+// The mesh of the geometry for the settings, read back from the data directory when it keeps one
+// built from the same inputs, else built (and kept there). Null when it cannot be made.
+static dtNavMesh* meshOf(const Geometry& g, const NavMeshBuildSettings& s, Storage* storage, std::uint64_t& key, bool& cached) {
+    key = cacheKey(g, s);
+    const bool cacheable = storage && storage->hasDataDir();
+    const std::string file = NavMeshCache::fileName(key);
+    dtNavMesh* mesh = nullptr;
+    if (cacheable)
+        if (auto bytes = storage->read(file)) mesh = NavMeshCache::read(*bytes, key);
+    cached = mesh != nullptr;
+    if (!mesh) mesh = buildMesh(g, s);
+    // A cache that cannot be written costs the next start a build, nothing more.
+    if (mesh && cacheable && !cached) storage->write(file, NavMeshCache::write(*mesh, key));
+    return mesh;
+}
+
 bool NavMesh::build(const NavMeshBuildSettings& s) {
     impl_->release();
     impl_->settings = s;
     impl_->cached = false;
     const Geometry g = gather(impl_->sources, s);
     if (std::none_of(g.boxes.begin(), g.boxes.end(), [](const Box& b) { return b.walkable; })) return false;
-    impl_->key = cacheKey(g, s);
-
     Storage* storage = world_.findService<Storage>();
-    const bool cacheable = storage && storage->hasDataDir();
-    const std::string file = NavMeshCache::fileName(impl_->key);
-    if (cacheable)
-        if (auto bytes = storage->read(file)) impl_->mesh = NavMeshCache::read(*bytes, impl_->key);
-    impl_->cached = impl_->mesh != nullptr;
-    if (!impl_->mesh) impl_->mesh = buildMesh(g, s);
+    impl_->mesh = meshOf(g, s, storage, impl_->key, impl_->cached);
     if (!impl_->mesh || polygonCount() == 0) {
         impl_->release();
         return false;
     }
-    // A cache that cannot be written costs the next start a build, nothing more.
-    if (cacheable && !impl_->cached) storage->write(file, NavMeshCache::write(*impl_->mesh, impl_->key));
+    if (s.wideAgentRadius > s.agentRadius) {
+        // The same ground kept further from every obstacle: for a vehicle's paths only, no agent walks it.
+        NavMeshBuildSettings wide = s;
+        wide.agentRadius = s.wideAgentRadius;
+        std::uint64_t wideKey = 0;
+        bool wideCached = false;
+        impl_->wideMesh = meshOf(g, wide, storage, wideKey, wideCached);
+        impl_->wideQuery = impl_->wideMesh ? dtAllocNavMeshQuery() : nullptr;
+        if (impl_->wideQuery && dtStatusFailed(impl_->wideQuery->init(impl_->wideMesh, 4096))) {
+            dtFreeNavMeshQuery(impl_->wideQuery);
+            impl_->wideQuery = nullptr;
+        }
+    }
     return start(s);
 }
+
+bool NavMesh::hasWideMesh() const { return impl_->wideQuery != nullptr; }
 
 bool NavMesh::start(const NavMeshBuildSettings& s) {
     impl_->query = dtAllocNavMeshQuery();
@@ -510,30 +541,52 @@ bool NavMesh::loadedFromCache() const { return impl_->mesh && impl_->cached; }
 
 std::string NavMesh::toBytes() const { return impl_->mesh ? NavMeshCache::write(*impl_->mesh, impl_->key) : std::string(); }
 
-bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const {
+// The path over one mesh's query; false, with an invalid path without corners, when none starts there.
+static bool pathOver(const dtNavMeshQuery* query, const dtQueryFilter& filter, const glm::vec3& from, const glm::vec3& to,
+                     NavMeshPath& path) {
     path.corners.clear();
     path.status = NavMeshPath::Status::Invalid;
     glm::vec3 start, end;
-    const dtPolyRef startRef = impl_->nearest(from, kPathHalfExtents, start);
-    const dtPolyRef endRef = impl_->nearest(to, kPathHalfExtents, end);
+    const dtPolyRef startRef = NavMesh::Impl::nearest(query, filter, from, kPathHalfExtents, start);
+    const dtPolyRef endRef = NavMesh::Impl::nearest(query, filter, to, kPathHalfExtents, end);
     if (!startRef || !endRef) return false;
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
-    const dtStatus st = impl_->query->findPath(startRef, endRef, &start.x, &end.x, &impl_->filter, polys, &npolys, kMaxPathPolys);
+    const dtStatus st = query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys, &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     const bool partial = polys[npolys - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
-    if (partial) impl_->query->closestPointOnPoly(polys[npolys - 1], &end.x, &end.x, nullptr);
+    if (partial) query->closestPointOnPoly(polys[npolys - 1], &end.x, &end.x, nullptr);
     float corners[kMaxCorners * 3];
     int ncorners = 0;
-    impl_->query->findStraightPath(&start.x, &end.x, polys, npolys, corners, nullptr, nullptr, &ncorners, kMaxCorners);
+    query->findStraightPath(&start.x, &end.x, polys, npolys, corners, nullptr, nullptr, &ncorners, kMaxCorners);
     for (int i = 0; i < ncorners; ++i) path.corners.push_back(toGlm(corners + 3 * i));
     path.status = partial ? NavMeshPath::Status::Partial : NavMeshPath::Status::Complete;
     return !path.corners.empty();
 }
 
-NavMeshPath NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to) const {
+bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path, NavPathFor who) const {
+    if (who == NavPathFor::Walker || !impl_->wideQuery) return pathOver(impl_->query, impl_->filter, from, to, path);
+    NavMeshPath wide;
+    if (!pathOver(impl_->wideQuery, impl_->filter, from, to, wide)) return pathOver(impl_->query, impl_->filter, from, to, path);
+    if (wide.status == NavMeshPath::Status::Complete) {
+        path = std::move(wide);
+        return true;
+    }
+    // The vehicle's mesh ends short of the goal: the last stretch is the walkers'.
+    NavMeshPath rest;
+    if (!pathOver(impl_->query, impl_->filter, wide.corners.back(), to, rest)) {
+        path = std::move(wide);
+        return true;
+    }
+    path.corners = std::move(wide.corners);
+    path.corners.insert(path.corners.end(), rest.corners.begin() + 1, rest.corners.end());
+    path.status = rest.status;
+    return true;
+}
+
+NavMeshPath NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavPathFor who) const {
     NavMeshPath p;
-    calculatePath(from, to, p);
+    calculatePath(from, to, p, who);
     return p;
 }
 

@@ -25,6 +25,9 @@ struct NavMeshBuildSettings {
     float cellSize = 0.4f;         // the horizontal grain of the mesh, in world units
     float cellHeight = 0.2f;       // the vertical grain
     float minRegionArea = 4.0f;    // islands of walkable ground smaller than this (square units) are dropped
+    // Above agentRadius: a second mesh is made for wide vehicles, keeping this far from walls and
+    // obstacles, so that a vehicle's path (NavPathFor::WideVehicle) goes only where it fits.
+    float wideAgentRadius = 0.0f;
     int maxAgents = 512;           // agents in the crowd at once
     float maxAgentRadius = 3.0f;   // the largest agent radius the crowd expects
 };
@@ -35,6 +38,12 @@ struct NavMeshPath {
     Status status = Status::Invalid;
     std::vector<glm::vec3> corners;
 };
+
+// Whom a path is for: the walkers the mesh is made for, or a wide vehicle, whose path keeps to the
+// ground where it fits (NavMeshBuildSettings::wideAgentRadius). Where the vehicle's mesh ends short of
+// the goal (a goal tucked beside a building), the walkers' path carries on from there; without a
+// vehicle's mesh, or without a way on it, a vehicle gets the walkers' path.
+enum class NavPathFor { Walker, WideVehicle };
 
 // The navigation of one world, on Recast, Detour and DetourCrowd: world.service<eng::NavMesh>().
 //
@@ -66,8 +75,9 @@ public:
 
     // The path from `from` to `to`; both must lie within a couple of units of the mesh. Returns
     // false, with an invalid path without corners, when no path starts there.
-    bool calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const;
-    NavMeshPath calculatePath(const glm::vec3& from, const glm::vec3& to) const;
+    bool calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path, NavPathFor who = NavPathFor::Walker) const;
+    NavMeshPath calculatePath(const glm::vec3& from, const glm::vec3& to, NavPathFor who = NavPathFor::Walker) const;
+    bool hasWideMesh() const;
     // The point of the mesh nearest to `p`, if one lies within `maxDistance`.
     std::optional<glm::vec3> nearestPoint(const glm::vec3& p, float maxDistance = 2.0f) const;
 

@@ -12,6 +12,7 @@ NavMeshBuildSettings NavMeshSurface::settings() const {
     s.agentSlope = agentSlope;
     s.cellSize = cellSize;
     s.cellHeight = cellHeight;
+    s.wideAgentRadius = wideAgentRadius;
     return s;
 }
 
@@ -32,4 +33,5 @@ GETAWAY_COMPONENT_NAMED(eng::NavMeshSurface, "NavMeshSurface", field("agentRadiu
                         field("agentSlope", &eng::NavMeshSurface::agentSlope),
                         field("cellSize", &eng::NavMeshSurface::cellSize),
                         field("cellHeight", &eng::NavMeshSurface::cellHeight),
+                        field("wideAgentRadius", &eng::NavMeshSurface::wideAgentRadius),
                         field("buildOnStart", &eng::NavMeshSurface::buildOnStart), op("Build", &eng::NavMeshSurface::Build));

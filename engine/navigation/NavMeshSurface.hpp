@@ -15,6 +15,7 @@ public:
     float agentSlope = 45.0f;
     float cellSize = 0.4f;
     float cellHeight = 0.2f;
+    float wideAgentRadius = 0.0f;   // NavMeshBuildSettings::wideAgentRadius
     bool buildOnStart = true;
 
     NavMeshBuildSettings settings() const;

@@ -20,6 +20,8 @@ struct NavMesh::Impl {
 
     // The polygon nearest to `p` within the half extents, with the nearest point on it; 0 if none.
     dtPolyRef nearest(const glm::vec3& p, const glm::vec3& halfExtents, glm::vec3& onMesh) const;
+    static dtPolyRef nearest(const dtNavMeshQuery* q, const dtQueryFilter& f, const glm::vec3& p, const glm::vec3& halfExtents,
+                             glm::vec3& onMesh);
     dtCrowdAgentParams params(const NavMeshAgent& a) const;
     void place(NavMeshAgent& a);      // into the crowd where its transform is
     void unplace(NavMeshAgent& a);
@@ -32,6 +34,8 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
+    dtNavMesh* wideMesh = nullptr;        // for wide vehicles' paths; none without a wide radius
+    dtNavMeshQuery* wideQuery = nullptr;
     dtQueryFilter filter;
     std::vector<NavMeshAgent*> agents;     // in the order they were enabled
     std::vector<NavMeshSource*> sources;

@@ -39,7 +39,7 @@ void NavmeshPathDraw::Draw() {
     const glm::vec3 from = transform().position();
     const glm::vec3 end{to.x, groundHeight(to), to.z};
     const glm::vec3 start{from.x, groundHeight(from), from.z};
-    world().service<eng::NavMesh>().calculatePath(start, end, path);
+    world().service<eng::NavMesh>().calculatePath(start, end, path, forVehicle ? eng::NavPathFor::WideVehicle : eng::NavPathFor::Walker);
     if (!lr) return;
     lr->setPositions(path.corners);
 }
@@ -54,5 +54,6 @@ GETAWAY_COMPONENT(NavmeshPathDraw,
     field("recalculatePath", &NavmeshPathDraw::recalculatePath),
     field("recalculationTime", &NavmeshPathDraw::recalculationTime),
     field("groundLayers", &NavmeshPathDraw::groundLayers),
+    field("forVehicle", &NavmeshPathDraw::forVehicle),
     op("Draw", &NavmeshPathDraw::Draw),
     op("Stop", &NavmeshPathDraw::Stop));

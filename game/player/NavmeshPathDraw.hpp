@@ -17,6 +17,9 @@ public:
     bool recalculatePath = true;
     float recalculationTime = 0.1f;
     eng::LayerMask groundLayers;
+    // The path of a wide vehicle: it keeps out of the gaps between buildings that the van cannot
+    // pass (the walkers' path goes through them).
+    bool forVehicle = false;
     eng::NavMeshPath path;
     eng::Ref<eng::LineRenderer> lr;
     float time = 0;

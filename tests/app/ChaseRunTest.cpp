@@ -24,6 +24,15 @@ std::size_t indexOf(const std::vector<std::string>& got, const std::string& e) {
 // town's streets, so each is read at the moment it happens.
 TEST(ChaseRun, AfterTheFirstRobberyTheBoardingStartsAChaseThatTheRearGunsWin) {
     ShippedGame game;
+    // The shipped town with a police car of 60 health: the drive home from the first shop takes about
+    // five seconds, and the guns wreck the car well within them whichever way home the van takes.
+    state_test::TempDir temp;
+    std::filesystem::copy(GETAWAY_SOURCE_DIR "/content", temp.path() / "content", std::filesystem::copy_options::recursive);
+    const std::filesystem::path town = temp.path() / "content/towns/Level1.json";
+    nlohmann::json j = nlohmann::json::parse(state_test::readBytes(town));
+    j["police"]["health"] = 60;
+    state_test::writeBytes(town, j.dump());
+    game.options().contentDir = (temp.path() / "content").string();
     game.options().autopilot = true;
     ASSERT_TRUE(game.start()) << game.error();
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/navigation/NavMesh.hpp"
@@ -66,6 +67,39 @@ TEST_F(NavigationMesh, APathsCornersGoAroundAnObstacle) {
         }
 
     EXPECT_FALSE(nav().calculatePath({-5, 0, 0}, {100, 0, 0}).corners.size());   // far off the mesh
+}
+
+// A second wall leaves a gap of 2 at the north end of the first, 10 wide open at the south end.
+// Walkers take the gap; a wide vehicle's path goes round the south end, clear of the wall by the
+// wide radius, once the mesh is made with one (without, it gets the walkers' path).
+TEST_F(NavigationMesh, AWideVehiclesPathKeepsOutOfAGapTooTightForIt) {
+    source("North wall", {0, 1.5f, 16}, {1, 3, 8}, false);   // z 12 to 20: the gap is z 10 to 12
+    using For = eng::NavPathFor;
+    struct Case { float wideRadius; For who; bool throughGap; };
+    const Case cases[] = {{0, For::WideVehicle, true}, {1.5f, For::Walker, true}, {1.5f, For::WideVehicle, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("wide radius " + std::to_string(c.wideRadius) + (c.who == For::Walker ? ", a walker" : ", a vehicle"));
+        eng::NavMeshBuildSettings settings;
+        settings.wideAgentRadius = c.wideRadius;
+        ASSERT_TRUE(nav().build(settings));
+        EXPECT_EQ(nav().hasWideMesh(), c.wideRadius > 0);
+        ASSERT_TRUE(nav().nearestPoint({0, 0, 11}, 0.5f)) << "the gap stays walkable";
+        const eng::NavMeshPath path = nav().calculatePath({-5, 0, 11}, {5, 0, 11}, c.who);
+        ASSERT_EQ(path.status, eng::NavMeshPath::Status::Complete);
+        // Where the path crosses the line of the walls.
+        std::optional<float> crossing;
+        for (std::size_t i = 0; i + 1 < path.corners.size(); ++i) {
+            const glm::vec3 a = path.corners[i], b = path.corners[i + 1];
+            if ((a.x < 0) != (b.x < 0)) crossing = a.z + (b.z - a.z) * (0 - a.x) / (b.x - a.x);
+        }
+        ASSERT_TRUE(crossing);
+        if (c.throughGap) {
+            EXPECT_GT(*crossing, 10);
+            EXPECT_LT(*crossing, 12);
+        } else {
+            EXPECT_LT(*crossing, -10 - 1.4f) << "round the south end, a wide radius from the wall";
+        }
+    }
 }
 
 TEST_F(NavigationMesh, NearestPointLiesOnTheGroundAndOutsideObstacles) {

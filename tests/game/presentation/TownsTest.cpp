@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 
 #include "engine/core/Time.hpp"
 #include "engine/navigation/NavMesh.hpp"
+#include "engine/navigation/NavMeshSource.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Content.hpp"
@@ -15,6 +19,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/services/Storage.hpp"
 #include "game/objectives/UpgradesManager.hpp"
+#include "game/player/NavmeshPathDraw.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/LevelController.hpp"
 #include "game/presentation/LevelManager.hpp"
@@ -162,6 +167,64 @@ TEST_P(Town, TheMeshLeadsFromTheMansionToEveryPlaceOfPlayAndBack) {
             EXPECT_EQ(path.status, eng::NavMeshPath::Status::Complete) << "no way between the mansion door and " << goal;
             ASSERT_FALSE(path.corners.empty()) << goal;
             EXPECT_LT(flat(path.corners.back(), to), 0.1f) << goal;
+        }
+    }
+}
+
+// The van's route line leads over ground the van fits on: from the van's place at the mansion to
+// every site's bay and from every bay home, the line keeps half the van's width (and a little) from
+// every obstacle of the mesh, but for its last few units into the bay or the yard.
+TEST_P(Town, TheVansRouteLineKeepsAVansWidthFromEveryObstacle) {
+    constexpr float kHalfVan = 1.3f, kEnds = 5.0f;
+    const eng::NavMesh& nav = world->service<eng::NavMesh>();
+    ASSERT_TRUE(nav.isBuilt());
+    // Every obstacle's boxes, seen from above: four corners each.
+    std::vector<std::array<glm::vec2, 4>> boxes;
+    for (const eng::NavMeshSource* src : world->findObjectsOfType<eng::NavMeshSource>()) {
+        if (src->walkable) continue;
+        for (const eng::BoxCollider* box : src->gameObject().getComponents<eng::BoxCollider>()) {
+            if (box->isTrigger) continue;
+            std::array<glm::vec2, 4> corners;
+            for (int k = 0; k < 4; ++k) {
+                const glm::vec3 sign(k == 1 || k == 2 ? 0.5f : -0.5f, 0, k >= 2 ? 0.5f : -0.5f);
+                const glm::vec3 c = box->transform().transformPoint(box->center + sign * box->size);
+                corners[std::size_t(k)] = {c.x, c.z};
+            }
+            boxes.push_back(corners);
+        }
+    }
+    auto clearance = [&](glm::vec2 p) {
+        float best = INFINITY;
+        for (const auto& q : boxes) {
+            bool inside = true;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const glm::vec2 a = q[k], b = q[(k + 1) % 4];
+                const float t = std::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+                best = std::min(best, glm::distance(p, a + t * (b - a)));
+                const glm::vec2 e = b - a, c = q[(k + 2) % 4] - a, d = p - a;
+                if ((e.x * c.y - e.y * c.x) * (e.x * d.y - e.y * d.x) < 0) inside = false;   // p and the box on either side
+            }
+            if (inside) return 0.0f;
+        }
+        return best;
+    };
+    ASSERT_TRUE(at("Van").getComponent<NavmeshPathDraw>()->forVehicle);
+    const glm::vec3 home = pos("Mansion/MansionPlacement/MansionParking");
+    for (const eng::GameObject* site : level->find("Sites")->children()) {
+        const glm::vec3 bay = pos("Sites/" + site->name() + "/CarPlacement/CarParking");
+        for (const auto& [from, to] : {std::pair{pos("Van"), bay}, std::pair{bay, home}}) {
+            const eng::NavMeshPath path = nav.calculatePath(from, to, eng::NavPathFor::WideVehicle);
+            ASSERT_EQ(path.status, eng::NavMeshPath::Status::Complete) << site->name();
+            for (std::size_t i = 0; i + 1 < path.corners.size(); ++i) {
+                const glm::vec2 a(path.corners[i].x, path.corners[i].z), b(path.corners[i + 1].x, path.corners[i + 1].z);
+                for (float d = 0; d <= glm::distance(a, b); d += 0.25f) {
+                    const glm::vec2 p = a + (b - a) * (d / std::max(glm::distance(a, b), 1e-4f));
+                    if (glm::distance(p, glm::vec2(from.x, from.z)) < kEnds || glm::distance(p, glm::vec2(to.x, to.z)) < kEnds) continue;
+                    ASSERT_GE(clearance(p), kHalfVan) << "the line to " << (to == bay ? site->name() : "the mansion") << " from "
+                                                      << (to == bay ? "the mansion" : site->name()) << " squeezes past an obstacle at "
+                                                      << p.x << ", " << p.y;
+                }
+            }
         }
     }
 }
