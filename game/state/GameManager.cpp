@@ -155,6 +155,10 @@ void GameManager::SetScreenResolution(int getResolution) {
 }
 
 void GameManager::RestartFunction() {
+    // The reload happens once, at the end of the frame: a second tap in the same frame (two fingers
+    // on the end panel's button) is no second restart.
+    if (restartFrame_ == world().time().frameCount) return;
+    restartFrame_ = world().time().frameCount;
     // The level the reload plays: after a win the counters have already moved on.
     world().service<eng::Timeline>().record("level restarted", {{"level", levelNo}});
     playingState = PlayingState::Idle;

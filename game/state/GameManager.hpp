@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -96,6 +97,8 @@ private:
     void updateCurrencyText();
     void playerWon();
     void killAllTweens();
+
+    std::int64_t restartFrame_ = -1;   // the frame of the last restart: one a frame
 };
 
 GETAWAY_ENUM(GameManager::PlayingState, "Idle", "Playing", "Eol", "Winning", "Losing", "Battling", "Fighting");

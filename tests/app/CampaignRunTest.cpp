@@ -67,3 +67,24 @@ TEST(CampaignRun, ARestartFromThePauseMenuEndsThePlayAsRestarted) {
     expectPlay(c["levels"][0], 1, "restarted", restart);
     expectPlay(c["levels"][1], 1, "playing", r["time"].get<double>() - restart);
 }
+
+// Two fingers on the winning panel's button in the same frame start the next level once: one
+// restart in the campaign, the won level and the next one under way.
+TEST(CampaignRun, TwoTapsOnTheEndPanelInOneFrameRestartOnce) {
+    auto finger = [](int id, double t, const char* phase) {
+        return nlohmann::json{{"t", t}, {"finger", id}, {"phase", phase}, {"x", 360}, {"y", 800}}.dump() + "\n";
+    };
+    ShippedGame game;
+    game.options().contentDir = GETAWAY_SOURCE_DIR "/tests/data/fight";
+    game.setScript(finger(0, 6, "down") + finger(1, 6, "down") + finger(0, 6.1, "up") + finger(1, 6.1, "up"));
+    ASSERT_TRUE(game.start()) << game.error();
+    const nlohmann::json r = game.runUntil(8);
+
+    const nlohmann::json& c = r["campaign"];
+    EXPECT_EQ(c["levelsWon"], 1) << r["timeline"].dump(1);
+    EXPECT_EQ(c["restarts"], 1);
+    ASSERT_EQ(c["levels"].size(), 2u) << c.dump(1);
+    EXPECT_EQ(c["levels"][0]["ended"], "won");
+    EXPECT_EQ(c["levels"][1]["level"], 2);
+    EXPECT_EQ(c["levels"][1]["ended"], "playing");
+}
