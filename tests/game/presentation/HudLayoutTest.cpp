@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "game/objectives/TargetsBar.hpp"
 #include "game/player/PlayerCanvas.hpp"
+#include "game/presentation/MainCanvas.hpp"
 #include "tests/app/ShippedGame.hpp"
 
 namespace {
@@ -58,11 +59,17 @@ TEST(HudLayout, PiecesShownTogetherStayOnTheScreenAndClearOfEachOther) {
         ASSERT_TRUE(bar && bar->getComponent<TargetsBar>());
         bar->getComponent<eng::RectTransform>()->sizeDelta.x = bar->getComponent<TargetsBar>()->maxWidth;
         const Piece targets = piece("HUD/Targets/Level 1");
-        const std::vector<Piece> playing = {
+        std::vector<Piece> playing = {
             piece("GameManager/SettingsCanvas/Buttons/SettingsButton"), piece("GameManager/SettingsCanvas/Buttons/PauseButton"),
             piece("HUD/Layouts/Group/LevelText"), piece("HUD/Layouts/Group/LevelBar"), objective, targets,
             piece("HUD/PlayerCanvas/ChasingStars"), bonus,
         };
+        for (int i = 1; i <= 5; ++i) playing.push_back(piece("HUD/Layouts/Group/LevelRow/Level" + std::to_string(i)));
+        // The money panel of the game's currency, the one shown.
+        ASSERT_TRUE(MainCanvas::instance);
+        for (const auto& panel : MainCanvas::instance->currencyPanels)
+            if (panel && panel->activeSelf()) playing.push_back(Piece{"money " + panel->name(), panel->getComponent<eng::RectTransform>()->screenRect()});
+        EXPECT_EQ(playing.size(), 14u) << "one money panel shows";
         for (const Piece& p : playing) {
             EXPECT_GE(p.rect.min.x, 0) << describe(p);
             EXPECT_LE(p.rect.max.x, float(screen.x)) << describe(p);
