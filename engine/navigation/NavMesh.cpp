@@ -542,13 +542,15 @@ bool NavMesh::loadedFromCache() const { return impl_->mesh && impl_->cached; }
 std::string NavMesh::toBytes() const { return impl_->mesh ? NavMeshCache::write(*impl_->mesh, impl_->key) : std::string(); }
 
 // The path over one mesh's query; false, with an invalid path without corners, when none starts there.
+// `reach` widens how far off the mesh the ends may lie.
 static bool pathOver(const dtNavMeshQuery* query, const dtQueryFilter& filter, const glm::vec3& from, const glm::vec3& to,
-                     NavMeshPath& path) {
+                     NavMeshPath& path, float reach = 0) {
     path.corners.clear();
     path.status = NavMeshPath::Status::Invalid;
     glm::vec3 start, end;
-    const dtPolyRef startRef = NavMesh::Impl::nearest(query, filter, from, kPathHalfExtents, start);
-    const dtPolyRef endRef = NavMesh::Impl::nearest(query, filter, to, kPathHalfExtents, end);
+    const glm::vec3 extents = kPathHalfExtents + glm::vec3(reach, 0, reach);
+    const dtPolyRef startRef = NavMesh::Impl::nearest(query, filter, from, extents, start);
+    const dtPolyRef endRef = NavMesh::Impl::nearest(query, filter, to, extents, end);
     if (!startRef || !endRef) return false;
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
@@ -566,8 +568,10 @@ static bool pathOver(const dtNavMeshQuery* query, const dtQueryFilter& filter, c
 
 bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path, NavPathFor who) const {
     if (who == NavPathFor::Walker || !impl_->wideQuery) return pathOver(impl_->query, impl_->filter, from, to, path);
+    // The vehicle's mesh lies further from the buildings: its ends may lie as much further off it.
+    const float reach = impl_->settings.wideAgentRadius - impl_->settings.agentRadius;
     NavMeshPath wide;
-    if (!pathOver(impl_->wideQuery, impl_->filter, from, to, wide)) return pathOver(impl_->query, impl_->filter, from, to, path);
+    if (!pathOver(impl_->wideQuery, impl_->filter, from, to, wide, reach)) return pathOver(impl_->query, impl_->filter, from, to, path);
     if (wide.status == NavMeshPath::Status::Complete) {
         path = std::move(wide);
         return true;

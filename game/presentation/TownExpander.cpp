@@ -177,11 +177,11 @@ json TownExpander::build(const std::string& name) {
     // The HUD's level bar fills as the boss goes from his start to the gang boss's shop.
     if (!shops_.empty()) controller["levelBarRange"] = json::array({vec(start)[2], vec(shops_.back())[2]});
     mergeInto(controller, levelFields);
-    // The van's route line keeps 1.4 from walls and obstacles: out of the gaps it cannot pass.
+    // The van's route line keeps 2.5 from walls and obstacles: out of the gaps it cannot pass or turn in.
     json components = json::array(
         {{{"type", "NavMeshSurface"},
           {"fields", {{"agentRadius", 0.5}, {"agentHeight", 2}, {"agentClimb", 0.4}, {"agentSlope", 45}, {"cellSize", 0.3}, {"cellHeight", 0.2},
-                      {"wideAgentRadius", 1.4}}}},
+                      {"wideAgentRadius", 2.5}}}},
          {{"type", "LevelController"}, {"fields", controller}}});
     if (const json extra = town_.value("components", json::array()); extra.is_array())
         for (const auto& e : extra) components.push_back(e);

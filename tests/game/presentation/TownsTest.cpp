@@ -171,11 +171,11 @@ TEST_P(Town, TheMeshLeadsFromTheMansionToEveryPlaceOfPlayAndBack) {
     }
 }
 
-// The van's route line leads over ground the van fits on: from the van's place at the mansion to
-// every site's bay and from every bay home, the line keeps half the van's width (and a little) from
-// every obstacle of the mesh, but for its last few units into the bay or the yard.
-TEST_P(Town, TheVansRouteLineKeepsAVansWidthFromEveryObstacle) {
-    constexpr float kHalfVan = 1.3f, kEnds = 5.0f;
+// The van's route line leads over ground the van can drive and turn on: from the van's place at the
+// mansion to every site's bay and from every bay home, the line keeps most of half the van's length
+// (5.2) from every obstacle of the mesh, but for its last few units into the bay or the yard.
+TEST_P(Town, TheVansRouteLineKeepsRoomForTheVanFromEveryObstacle) {
+    constexpr float kRoom = 2.2f, kEnds = 5.0f;
     const eng::NavMesh& nav = world->service<eng::NavMesh>();
     ASSERT_TRUE(nav.isBuilt());
     // Every obstacle's boxes, seen from above: four corners each.
@@ -220,7 +220,7 @@ TEST_P(Town, TheVansRouteLineKeepsAVansWidthFromEveryObstacle) {
                 for (float d = 0; d <= glm::distance(a, b); d += 0.25f) {
                     const glm::vec2 p = a + (b - a) * (d / std::max(glm::distance(a, b), 1e-4f));
                     if (glm::distance(p, glm::vec2(from.x, from.z)) < kEnds || glm::distance(p, glm::vec2(to.x, to.z)) < kEnds) continue;
-                    ASSERT_GE(clearance(p), kHalfVan) << "the line to " << (to == bay ? site->name() : "the mansion") << " from "
+                    ASSERT_GE(clearance(p), kRoom) << "the line to " << (to == bay ? site->name() : "the mansion") << " from "
                                                       << (to == bay ? "the mansion" : site->name()) << " squeezes past an obstacle at "
                                                       << p.x << ", " << p.y;
                 }
