@@ -1,11 +1,13 @@
 #include "app/window/DrawListRenderer.hpp"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include <imgui.h>
 
 #include "app/window/GlProgram.hpp"
+#include "app/window/OutlineAtlas.hpp"
 
 namespace {
 
@@ -37,6 +39,36 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
 )";
 
+// An outline's glyphs: their texture holds the coverage `o` of several copies composed at one
+// opacity (OutlineAtlas); drawn at another, each copy's, the share left uncovered is raised to the
+// power that turns one opacity's into the other's.
+const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+uniform float uLogClear;   // log of the share a copy leaves uncovered at the opacity composed
+out vec2 vUv;
+out vec4 vColor;
+out float vPower;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vPower = log(1.0 - min(aColor.a, 0.999)) / uLogClear;
+    gl_Position = uProjection * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kOutlineFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in float vPower;
+uniform sampler2D uAtlas;
+uniform float uLeastClear;   // what all the copies together leave uncovered
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, 1.0 - pow(max(1.0 - texture(uAtlas, vUv).r, uLeastClear), vPower)); }
+)";
+
 // A triangle that ImGui fills with a plain colour reads the atlas's white texel at all three corners.
 bool plain(const ImDrawVert* v, const ImDrawIdx* idx, ImVec2 white) {
     for (int k = 0; k < 3; ++k) {
@@ -54,25 +86,17 @@ DrawListRenderer::~DrawListRenderer() {
     glDeleteBuffers(1, &vertices_);
     glDeleteBuffers(1, &indices_);
     glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(outline_.id);
     glDeleteTextures(1, &atlas_);
+    glDeleteTextures(1, &outlineAtlas_);
 }
 
-bool DrawListRenderer::init(ImFontAtlas& fonts, std::string& error) {
-    plain_.id = linkProgram(kVertex, kPlainFragment, error);
-    glyphs_.id = linkProgram(kVertex, kGlyphFragment, error);
-    if (!plain_.id || !glyphs_.id) return false;
-    plain_.projection = glGetUniformLocation(plain_.id, "uProjection");
-    glyphs_.projection = glGetUniformLocation(glyphs_.id, "uProjection");
-    glUseProgram(glyphs_.id);
-    glUniform1i(glGetUniformLocation(glyphs_.id, "uAtlas"), 0);
-    glUseProgram(0);
+namespace {
 
-    // The glyphs are white: their coverage is all the atlas holds, a quarter of ImGui's RGBA copy.
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    fonts.GetTexDataAsAlpha8(&pixels, &width, &height);
-    glGenTextures(1, &atlas_);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
+GLuint coverageTexture(const unsigned char* pixels, int width, int height) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -80,6 +104,33 @@ bool DrawListRenderer::init(ImFontAtlas& fonts, std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
+    return id;
+}
+
+} // namespace
+
+bool DrawListRenderer::init(ImFontAtlas& fonts, OutlineAtlas& outline, std::string& error) {
+    plain_.id = linkProgram(kVertex, kPlainFragment, error);
+    glyphs_.id = linkProgram(kVertex, kGlyphFragment, error);
+    outline_.id = linkProgram(kOutlineVertex, kOutlineFragment, error);
+    if (!plain_.id || !glyphs_.id || !outline_.id) return false;
+    for (Program* p : {&plain_, &glyphs_, &outline_}) p->projection = glGetUniformLocation(p->id, "uProjection");
+    for (const Program* p : {&glyphs_, &outline_}) {
+        glUseProgram(p->id);
+        glUniform1i(glGetUniformLocation(p->id, "uAtlas"), 0);
+    }
+    glUniform1f(glGetUniformLocation(outline_.id, "uLogClear"), std::log(1 - OutlineAtlas::kOpacity));
+    glUniform1f(glGetUniformLocation(outline_.id, "uLeastClear"), std::pow(1 - OutlineAtlas::kOpacity, float(OutlineAtlas::kCopies)));
+    glUseProgram(0);
+    outlineAtlas_ = coverageTexture(outline.pixels().data(), outline.width(), outline.height());
+    outline.setTexture(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(outlineAtlas_)));
+    outline.clearPixels();
+
+    // The glyphs are white: their coverage is all the atlas holds, a quarter of ImGui's RGBA copy.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    fonts.GetTexDataAsAlpha8(&pixels, &width, &height);
+    atlas_ = coverageTexture(pixels, width, height);
     fonts.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(atlas_)));
     whiteUv_ = {fonts.TexUvWhitePixel.x, fonts.TexUvWhitePixel.y};
     fonts.ClearTexData();   // the texture has them now
@@ -122,6 +173,7 @@ void DrawListRenderer::draw(const ImDrawData& data, glm::ivec2 framebuffer) {
     const float t = data.DisplayPos.y, b = t + data.DisplaySize.y;
     const float projection[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t), 0, 1};
     use(plain_, projection);
+    use(outline_, projection);
     use(glyphs_, projection);
     const Program* current = &glyphs_;
     glBindVertexArray(vao_);
@@ -140,7 +192,15 @@ void DrawListRenderer::draw(const ImDrawData& data, glm::ivec2 framebuffer) {
             const ImVec2 hi((cmd.ClipRect.z - l) * data.FramebufferScale.x, (cmd.ClipRect.w - t) * data.FramebufferScale.y);
             if (hi.x <= lo.x || hi.y <= lo.y) continue;
             glScissor(int(lo.x), int(float(framebuffer.y) - hi.y), int(hi.x - lo.x), int(hi.y - lo.y));
-            glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+            const GLuint texture = GLuint(reinterpret_cast<std::intptr_t>(cmd.GetTexID()));
+            glBindTexture(GL_TEXTURE_2D, texture);
+            if (texture == outlineAtlas_) {   // outlines only
+                if (current != &outline_) glUseProgram((current = &outline_)->id);
+                glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), indexType,
+                                         reinterpret_cast<void*>(std::ptrdiff_t(cmd.IdxOffset) * std::ptrdiff_t(sizeof(ImDrawIdx))),
+                                         GLint(cmd.VtxOffset));
+                continue;
+            }
             // Runs of plain and of textured triangles, in their order: blending needs it kept.
             const ImDrawVert* verts = list.VtxBuffer.Data + cmd.VtxOffset;
             const ImDrawIdx* first = list.IdxBuffer.Data + cmd.IdxOffset;

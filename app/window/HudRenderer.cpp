@@ -273,19 +273,19 @@ void drawFilled(ImDrawList* list, const eng::UiDrawItem& it, Look look, const Im
     list->PopClipRect();
 }
 
-// Eight copies round the letters make the outline.
-const ImVec2 kOutlineDirections[] = {{1, 0}, {0.7f, 0.7f}, {0, 1}, {-0.7f, 0.7f},
-                                     {-1, 0}, {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}};
+// The outline's width at a text size: a 22nd of it, at least a pixel.
+float outlineWidth(float px) { return std::max(1.0f, px / 22); }
 
 // Text laid out in its rectangle: wrapped at the rectangle's width, each line placed by the alignment.
-void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, const eng::Color& color) {
+void drawText(ImDrawList* list, ImFont* font, const OutlineAtlas& outlines, const eng::UiDrawItem& it, const eng::Color& color) {
     const ImU32 col = toImColor(color);
     // Light text gets a dark outline and a drop shadow, so that it reads over a cream floor as over
     // the sky or a dark panel.
     const bool light = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.7f;
-    const ImU32 outline = ImGui::ColorConvertFloat4ToU32(ImVec4(0.1f, 0.08f, 0.06f, 0.75f * color.a));
+    // Eight copies of the letters round them make the outline, each at this opacity; they are baked
+    // into one (OutlineAtlas).
+    const ImU32 outline = ImGui::ColorConvertFloat4ToU32(ImVec4(0.1f, 0.08f, 0.06f, OutlineAtlas::kOpacity * color.a));
     const ImU32 shadow = ImGui::ColorConvertFloat4ToU32(ImVec4(0, 0, 0, 0.35f * color.a));
-    const float edge = std::max(1.0f, it.fontSize / 22);
     const float drop = std::max(1.5f, it.fontSize / 14);
     const float px = it.fontSize;
     const float width = std::max(1.0f, it.rect.max.x - it.rect.min.x);
@@ -318,8 +318,7 @@ void drawText(ImDrawList* list, ImFont* font, const eng::UiDrawItem& it, const e
         const float x = it.rect.min.x + (column == 0 ? 0 : column == 1 ? (width - l.width) / 2 : width - l.width);
         if (light) {
             list->AddText(font, px, ImVec2(x + drop, y + drop), shadow, l.begin, l.end);
-            for (const ImVec2 d : kOutlineDirections)
-                list->AddText(font, px, ImVec2(x + d.x * edge, y + d.y * edge), outline, l.begin, l.end);
+            outlines.addText(*list, *font, px, ImVec2(x, y), outline, l.begin, l.end);
         }
         list->AddText(font, px, ImVec2(x, y), col, l.begin, l.end);
         y += px;
@@ -359,8 +358,12 @@ bool HudRenderer::init(std::string& error) {
     io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     // Draw lists may pass 65,536 vertices: each command then says where its own start.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    io.Fonts->Build();   // which gives the fonts their sizes
+    std::vector<OutlineAtlas::FontOutline> outlined;
+    for (const ImFont* f : fonts_) outlined.push_back({f, outlineWidth(f->FontSize)});
+    outline_.build(*io.Fonts, outlined);
     drawer_ = std::make_unique<DrawListRenderer>();
-    if (!drawer_->init(*io.Fonts, error)) return false;
+    if (!drawer_->init(*io.Fonts, outline_, error)) return false;
     // The atlas is baked and in its texture: ImGui's copy of the TrueType file for every size
     // (2.3 MB) is no longer read.
     io.Fonts->ClearInputData();
@@ -384,7 +387,7 @@ void HudRenderer::draw(eng::World& world, glm::ivec2 screen, float dt) {
 
     for (const eng::UiDrawItem& it : eng::collectUiDrawList(world)) {
         if (it.kind == eng::UiDrawItem::Kind::Text) {
-            drawText(list, fontFor(it.fontSize), it, it.color);
+            drawText(list, fontFor(it.fontSize), outline_, it, it.color);
             continue;
         }
         const Look look = lookOf(it.sprite);

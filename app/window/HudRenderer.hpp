@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "app/window/DrawListRenderer.hpp"
+#include "app/window/OutlineAtlas.hpp"
 
 struct ImFont;
 struct ImGuiContext;
@@ -30,5 +31,6 @@ public:
 private:
     ImGuiContext* context_ = nullptr;
     ImFont* fonts_[3] = {};   // baked at three sizes; text is drawn from the nearest larger one
+    OutlineAtlas outline_;                       // the light texts' outlines, baked from the fonts
     std::unique_ptr<DrawListRenderer> drawer_;   // ImGui's draw lists onto the framebuffer
 };

@@ -220,21 +220,20 @@ TEST_F(Window, AGhostIsDrawnSeeThrough) {
     EXPECT_GT(face[1] - face[0], 20) << "tinted by the wall";
 }
 
-// The renderer's look is kept while its insides change for speed: a scene with every shape, every
-// pattern, fog, the sky, a figure and a shadow must match the picture it made before, but for the
-// small differences of arithmetic done in another order or at another stage.
-TEST_F(Window, TheLookOfEveryShapeAndPatternStaysAsItWas) {
-    const fs::path source = fs::path(GETAWAY_SOURCE_DIR) / "tests/data/render";
-    Picture p;
-    if (!screenshot("--content '" + source.string() + "' --frames 3 --screen 360x640", p)) GTEST_SKIP() << skipped;
+// How far a picture is from one it must look like: the mean difference per channel and the share of
+// pixels that changed colour (some channel more than 40 apart).
+struct Likeness { double meanDifference = 0, changedShare = 0; };
+Likeness compare(const Picture& p, const fs::path& reference) {
     Picture want;
     int channels = 0;
-    unsigned char* data = stbi_load((source / "look.png").c_str(), &want.width, &want.height, &channels, 3);
-    ASSERT_NE(data, nullptr);
+    unsigned char* data = stbi_load(reference.c_str(), &want.width, &want.height, &channels, 3);
+    EXPECT_NE(data, nullptr) << reference;
+    if (!data) return {255, 1};
     want.rgb.assign(data, data + std::size_t(want.width) * want.height * 3);
     stbi_image_free(data);
-    ASSERT_EQ(p.width, want.width);
-    ASSERT_EQ(p.height, want.height);
+    EXPECT_EQ(p.width, want.width);
+    EXPECT_EQ(p.height, want.height);
+    if (p.rgb.size() != want.rgb.size()) return {255, 1};
     double sum = 0;
     std::size_t far = 0;
     for (std::size_t i = 0; i < p.rgb.size(); i += 3) {
@@ -246,9 +245,32 @@ TEST_F(Window, TheLookOfEveryShapeAndPatternStaysAsItWas) {
         }
         far += worst > 40;
     }
-    const double pixels = double(p.rgb.size() / 3);
-    EXPECT_LT(sum / double(p.rgb.size()), 2.5) << "mean difference per channel";
-    EXPECT_LT(double(far) / pixels, 0.01) << "share of pixels that changed colour";
+    return {sum / double(p.rgb.size()), double(far) / double(p.rgb.size() / 3)};
+}
+
+// The renderer's look is kept while its insides change for speed: a scene with every shape, every
+// pattern, fog, the sky, a figure and a shadow must match the picture it made before, but for the
+// small differences of arithmetic done in another order or at another stage.
+TEST_F(Window, TheLookOfEveryShapeAndPatternStaysAsItWas) {
+    const fs::path source = fs::path(GETAWAY_SOURCE_DIR) / "tests/data/render";
+    Picture p;
+    if (!screenshot("--content '" + source.string() + "' --frames 3 --screen 360x640", p)) GTEST_SKIP() << skipped;
+    const Likeness l = compare(p, source / "look.png");
+    EXPECT_LT(l.meanDifference, 2.5) << "mean difference per channel";
+    EXPECT_LT(l.changedShare, 0.01) << "share of pixels that changed colour";
+}
+
+// So is the HUD's text: light texts of every size (outlined and shadowed, one of them half faded) and
+// a dark one over a light panel, against the picture drawn when each outline was eight copies of its
+// text. The outline's edge pixels may move by up to a pixel: the copies were each put at a whole
+// pixel, the outline now lies exactly round its text.
+TEST_F(Window, TheLookOfTheHudsTextStaysAsItWas) {
+    const fs::path source = fs::path(GETAWAY_SOURCE_DIR) / "tests/data/hud";
+    Picture p;
+    if (!screenshot("--content '" + source.string() + "' --frames 3 --screen 360x640", p)) GTEST_SKIP() << skipped;
+    const Likeness l = compare(p, source / "hud.png");
+    EXPECT_LT(l.meanDifference, 2.5) << "mean difference per channel";
+    EXPECT_LT(l.changedShare, 0.025) << "share of pixels that changed colour";
 }
 
 // A screenshot that was asked for ends as it says: exit 0 with the picture written (the leak checker
