@@ -68,6 +68,7 @@ void report(benchmark::State& state, double cpuSeconds) {
     const auto& stats = rig().window->stats();
     state.counters["meshes"] = stats.meshes;
     state.counters["culled"] = stats.culled;
+    state.counters["sky"] = stats.skies;   // 0 where the view sees only the sky's ground colour
     state.SetLabel(rig().renderer);
 }
 

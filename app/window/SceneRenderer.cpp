@@ -150,17 +150,22 @@ uniform mat4 uInvViewProj;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform float uGroundFrom;   // how far down the view must look (the y of its direction) to see only uGround
 out vec4 fragColor;
 void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.55)) : mix(uHorizon, uGround, clamp(-dir.y * 3.0, 0.0, 1.0));
+    vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.55)) : mix(uHorizon, uGround, clamp(-dir.y / uGroundFrom, 0.0, 1.0));
     fragColor = vec4(c, 1.0);
 }
 )";
 
 glm::vec3 rgb(const eng::Color& c) { return {c.r, c.g, c.b}; }
+
+// Below the horizon the sky fades to its ground colour, which it reaches this far down (the y of
+// the direction looked in) and keeps below.
+constexpr float kSkyGroundFrom = 1.0f / 3;
 
 // Half extents of a shape before `size`, for culling and shadows.
 glm::vec3 halfExtent(eng::MeshShape s) {
@@ -175,6 +180,24 @@ glm::vec3 halfExtent(eng::MeshShape s) {
 }
 
 } // namespace
+
+bool skyFadesInView(const glm::mat4& viewProj) {
+    // The directions where the sky is more than its ground colour are a cap round straight up. The
+    // view is convex and smaller than half the sphere, so it reaches into the cap only if one of its
+    // edges does: each edge is walked in small steps (between which a direction's height cannot
+    // rise by a thousandth), and a little margin is kept.
+    const glm::mat4 inv = glm::inverse(viewProj);
+    auto heightAt = [&](glm::vec2 ndc) {
+        const glm::vec4 a = inv * glm::vec4(ndc, -1, 1), b = inv * glm::vec4(ndc, 1, 1);
+        return glm::normalize(glm::vec3(b) / b.w - glm::vec3(a) / a.w).y;
+    };
+    constexpr int kSteps = 32;
+    const glm::vec2 corners[5] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    for (int e = 0; e < 4; ++e)
+        for (int i = 0; i < kSteps; ++i)
+            if (heightAt(glm::mix(corners[e], corners[e + 1], float(i) / kSteps)) > -kSkyGroundFrom - 0.01f) return true;
+    return false;
+}
 
 int patternOf(const std::string& t) {
     static const char* names[] = {"", "checker", "stripes", "bricks", "windows", "road", "grass"};
@@ -227,6 +250,9 @@ bool SceneRenderer::init(std::string& error) {
     skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
+    glUseProgram(skyProgram_);
+    glUniform1f(glGetUniformLocation(skyProgram_, "uGroundFrom"), kSkyGroundFrom);
+    glUseProgram(0);
 
     for (int s = 0; s < int(meshes_.size()); ++s) {
         const auto verts = buildMesh(eng::MeshShape(s));
@@ -288,7 +314,16 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glClearDepth(1);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Where the view looks only down, below the sky's fade, the sky is its ground colour wherever it
+    // shows: a clear gives that, without a full-screen layer whose every pixel is tested for depth.
+    const glm::vec3 skyGround = rgb(rs.fog ? rs.fogColor : rs.horizonColor) * 0.8f;
+    const bool skyFades = skyFadesInView(viewProj_);
+    if (skyFades) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClearColor(skyGround.r, skyGround.g, skyGround.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     // Opaque shapes, nearest first (by how far they reach), so that the depth test skips the hidden ones.
     glEnable(GL_DEPTH_TEST);
@@ -330,15 +365,18 @@ void SceneRenderer::draw(const eng::World& world, glm::ivec2 viewport) {
     glDisable(GL_CULL_FACE);
 
     // The sky, where nothing was drawn: it lies on the far plane.
-    glDepthMask(GL_FALSE);
-    glUseProgram(skyProgram_);
-    glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj_)));
-    glUniform3fv(skyTop_, 1, glm::value_ptr(rgb(rs.skyColor)));
-    glUniform3fv(skyHorizon_, 1, glm::value_ptr(rgb(rs.horizonColor)));
-    glUniform3fv(skyGround_, 1, glm::value_ptr(rgb(rs.fog ? rs.fogColor : rs.horizonColor) * 0.8f));
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
+    if (skyFades) {
+        ++stats_.skies;
+        glDepthMask(GL_FALSE);
+        glUseProgram(skyProgram_);
+        glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj_)));
+        glUniform3fv(skyTop_, 1, glm::value_ptr(rgb(rs.skyColor)));
+        glUniform3fv(skyHorizon_, 1, glm::value_ptr(rgb(rs.horizonColor)));
+        glUniform3fv(skyGround_, 1, glm::value_ptr(skyGround));
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+    }
 
     // Everything else is plain coloured triangles.
     glUseProgram(colorProgram_);

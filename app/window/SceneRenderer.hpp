@@ -26,7 +26,7 @@ public:
     bool init(std::string& error);
     void draw(const eng::World& world, glm::ivec2 viewport);
 
-    struct Stats { int meshes = 0, culled = 0, figures = 0, lines = 0, particles = 0, ghosts = 0; };
+    struct Stats { int meshes = 0, culled = 0, figures = 0, lines = 0, particles = 0, ghosts = 0, skies = 0; };
     const Stats& stats() const { return stats_; }
 
 private:
@@ -84,6 +84,10 @@ private:
     float time_ = 0;
     Stats stats_;
 };
+
+// Whether a view (its projection times its view matrix) sees any of the sky above its ground colour:
+// the horizon, or the fade below it. A view that does not is drawn over a clear of the ground colour.
+bool skyFadesInView(const glm::mat4& viewProj);
 
 // The pattern number the shaders know for a texture name: 0 for none or an unknown name.
 int patternOf(const std::string& texture);
