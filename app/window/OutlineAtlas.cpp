@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kImageWidth = 1024;
+constexpr int kImageWidth = 1024;   // wider, if a glyph's outline needs it
 
 // Where a glyph's coverage lies in the font atlas, in texels, and how many texels a font pixel is.
 struct Source {
@@ -47,8 +47,9 @@ void blendCopy(std::vector<float>& clear, int width, int height, int marginX, in
 // Rows of rectangles, left to right, a new row under the tallest of the last; one texel between all.
 class ShelfPacker {
 public:
+    explicit ShelfPacker(int width) : width_(width) {}
     ImVec2 place(int w, int h) {
-        if (x_ + w + 1 > kImageWidth) {
+        if (x_ + w + 1 > width_) {
             x_ = 0;
             y_ += rowHeight_ + 1;
             rowHeight_ = 0;
@@ -61,7 +62,7 @@ public:
     int height() const { return y_ + rowHeight_ + 2; }
 
 private:
-    int x_ = 0, y_ = 0, rowHeight_ = 0;
+    int width_, x_ = 0, y_ = 0, rowHeight_ = 0;
 };
 
 } // namespace
@@ -74,8 +75,11 @@ void OutlineAtlas::build(ImFontAtlas& atlas, const std::vector<FontOutline>& fon
     // First where every glyph's outline goes, then the image of that size, then the outlines.
     struct Job { Source source; float radiusX, radiusY; int marginX, marginY; ImVec2 at; };
     std::vector<Job> jobs;
-    std::vector<std::pair<std::size_t, unsigned>> owners;   // font and codepoint of each job
-    ShelfPacker packer;
+    int widest = 0;   // of the glyphs, with room for the widest outline
+    for (const FontOutline& f : fonts)
+        for (const ImFontGlyph& g : f.font->Glyphs) widest = std::max(widest, int((g.U1 - g.U0) * float(atlasWidth)) + int(8 * f.width) + 8);
+    width_ = std::max(kImageWidth, widest + 2);
+    ShelfPacker packer(width_);
     fonts_.clear();
     for (const FontOutline& f : fonts) {
         Baked baked{f.font, {}};
@@ -99,7 +103,6 @@ void OutlineAtlas::build(ImFontAtlas& atlas, const std::vector<FontOutline>& fon
         fonts_.push_back(std::move(baked));
     }
 
-    width_ = kImageWidth;
     height_ = packer.height();
     pixels_.assign(std::size_t(width_) * std::size_t(height_), 0);
     std::vector<float> glyph, clear;
