@@ -46,13 +46,13 @@ std::vector<eng::Rigidbody*> buildScene(eng::World& w, int staticColliders, int 
     eng::Random& r = w.random();
     const float half = 100.0f * std::sqrt(float(staticColliders) / 200.0f);
     eng::GameObject* ground = nested(w, depth, {0, -0.5f, 0}, 0);
-    ground->addComponent<eng::BoxCollider>()->size = {2 * half, 1, 2 * half};
+    ground->addComponent<eng::BoxCollider>()->setSize({2 * half, 1, 2 * half});
     for (int i = 1; i < staticColliders; ++i) {
         const glm::vec3 at(r.range(5 - half, half - 5), 1.0f, r.range(5 - half, half - 5));
         eng::GameObject* o = nested(w, depth, at, r.range(0.0f, 360.0f));
         auto* c = o->addComponent<eng::BoxCollider>();
-        c->size = {r.range(1.0f, 12.0f), 2.0f, r.range(1.0f, 12.0f)};
-        c->isTrigger = i % 20 == 0;
+        c->setSize({r.range(1.0f, 12.0f), 2.0f, r.range(1.0f, 12.0f)});
+        c->setTrigger(i % 20 == 0);
     }
     std::vector<eng::Rigidbody*> bodies;
     for (int i = 0; i < kBodies; ++i) {

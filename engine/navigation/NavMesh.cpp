@@ -35,7 +35,7 @@ void addBoxesOf(const NavMeshSource& s, std::vector<Box>& out) {
     const GameObject& o = s.gameObject();
     std::vector<Collider*> colliders = s.includeChildren ? o.getComponentsInChildren<Collider>() : o.getComponents<Collider>();
     colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
-                                   [](Collider* c) { return c->isTrigger || !c->isActiveAndEnabled(); }),
+                                   [](Collider* c) { return c->isTrigger() || !c->isActiveAndEnabled(); }),
                     colliders.end());
     auto add = [&](const Transform& t, glm::vec3 center, glm::vec3 size) {
         Box b;

@@ -8,11 +8,19 @@ namespace eng {
 // larger of the two other axes of the object's scale, the height with the axis's own.
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;
-    int direction = 1;
+    float radius() const { return radius_; }
+    void setRadius(float r);
+    float height() const { return height_; }
+    void setHeight(float h);
+    int direction() const { return direction_; }
+    void setDirection(int axis);
 
     ColliderShape shape() const override;
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2;
+    int direction_ = 1;
 };
 
 } // namespace eng

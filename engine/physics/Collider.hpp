@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.hpp"
+#include "engine/scene/ObjectWatcher.hpp"
 
 namespace eng {
 
@@ -41,12 +42,18 @@ struct ColliderShape {
 // ends its contacts at once: the exit hooks run then, while both colliders still exist. Hooks go only
 // to components that are started, active and enabled.
 //
-// Every field may be changed at run time; the change takes effect at the next physics step (or
-// raycast). A body's solid colliders collide as the layer of the body's object.
-class Collider : public Component {
+// Every field may be changed at run time through its setter; the change takes effect at the next
+// physics step (or raycast). A body's solid colliders collide as the layer of the body's object.
+// The physics hears of every change (a setter, the transform, the object's layer) as it is made, so
+// a collider that stands still costs nothing from step to step.
+class Collider : public Component, private ObjectWatcher {
 public:
-    glm::vec3 center{0};      // local offset of the shape
-    bool isTrigger = false;   // a trigger senses overlaps and blocks nothing
+    // Local offset of the shape.
+    const glm::vec3& center() const { return center_; }
+    void setCenter(const glm::vec3& c);
+    // A trigger senses overlaps and blocks nothing.
+    bool isTrigger() const { return isTrigger_; }
+    void setTrigger(bool on);
 
     // The body this collider moves with, or null for a static collider.
     Rigidbody* attachedRigidbody() const;
@@ -58,9 +65,15 @@ public:
 protected:
     void onEnable() final;
     void onDisable() final;
+    // Called by the setters of the derived shapes: the physics rebuilds this collider at the next step.
+    void shapeChanged();
 
 private:
     friend class PhysicsWorld;
+    void objectChanged(GameObject& object) override;
+
+    glm::vec3 center_{0};
+    bool isTrigger_ = false;
     PhysicsWorld* physics_ = nullptr;        // set while registered
     detail::ColliderRec* rec_ = nullptr;
 };

@@ -42,6 +42,7 @@ struct ColliderRec {
     glm::vec3 placedPos{0};            // the transform last given to `object`
     glm::quat placedRot{1, 0, 0, 0};
     std::uint64_t seenChange = ~0ull;  // its transform's change count at the last sync
+    bool pending = false;              // on the list of colliders to catch up at the next sync
 };
 
 struct BodyRec {

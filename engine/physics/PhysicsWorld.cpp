@@ -204,7 +204,7 @@ struct PhysicsWorld::Impl {
         const glm::vec3 scale = c.transform().lossyScale();
         r.builtShape = s;
         r.builtScale = scale;
-        r.builtTrigger = c.isTrigger;
+        r.builtTrigger = c.isTrigger();
         r.builtLayer = c.gameObject().layer();
         r.built = true;
         r.shape = makeShape(s, scale);
@@ -340,6 +340,28 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Puts a collider on the list to catch up at the next sync: its fields, transform or layer may
+    // have changed, or it must be built afresh.
+    void markPending(ColliderRec& r) {
+        if (r.pending) return;
+        r.pending = true;
+        pending.push_back(&r);
+    }
+
+    void unmarkPending(ColliderRec& r) {
+        if (!r.pending) return;
+        pending.erase(std::find(pending.begin(), pending.end(), &r));
+        r.pending = false;
+    }
+
+    void rebuildAll() {
+        for (auto& r : colliders) {
+            r->built = false;
+            markPending(*r);
+        }
+        for (auto& b : bodies) b->dirty = true;
+    }
+
     // A body enabled or disabled, or a collider's object moved under another parent: every collider
     // looks for its body again.
     void lookUpBodies() {
@@ -351,39 +373,50 @@ struct PhysicsWorld::Impl {
             if (r->body && r->inCompound) takeOut(*r->body);
             r->body = want;
             r->built = false;
+            markPending(*r);
         }
     }
 
-    // Brings one collider's Bullet side up to date. Only a collider whose transform changed can have
-    // moved, been scaled or got another parent; for the rest (most of a level, which stands still)
-    // this is a comparison of counts and of the fields. True when it got another parent: the bodies
-    // are looked up again and it is built afresh.
+    // Brings one collider's Bullet side up to date: one on the pending list, whose fields, transform or
+    // layer may have changed. Reading its transform's change count also readies the transform to tell
+    // of its next change. True when it got another parent: the bodies are looked up again and it is
+    // built afresh.
     bool catchUp(ColliderRec& r) {
         const std::uint64_t change = r.transform->changeCount();
         const bool moved = change != r.seenChange;
         r.seenChange = change;
         if (moved && r.transform->gameObject().parent() != r.parent) {
             r.built = false;
+            markPending(r);
             return true;
         }
         const Collider& c = *r.collider;
-        const bool changed = !r.built || c.isTrigger != r.builtTrigger || r.transform->gameObject().layer() != r.builtLayer ||
+        const bool changed = !r.built || c.isTrigger() != r.builtTrigger || r.transform->gameObject().layer() != r.builtLayer ||
                              c.shape() != r.builtShape || (moved && r.transform->lossyScale() != r.builtScale);
         if (changed) rebuildCollider(r);
         else if (r.object && moved) follow(r);
         return false;
     }
 
+    // Catches up every pending collider; the rest are as they were built. A collider that got
+    // another parent may move others to another body, which puts them on the list again.
+    void catchUpPending() {
+        while (!pending.empty()) {
+            draining.swap(pending);
+            bool reparented = false;
+            for (ColliderRec* r : draining) {
+                r->pending = false;
+                reparented = catchUp(*r) || reparented;
+            }
+            draining.clear();
+            if (reparented) lookUpBodies();
+        }
+    }
+
     // Brings the Bullet side up to date with the scene: before every step and every query.
     void sync() {
         if (bodiesChanged) lookUpBodies();
-        bool reparented = false;
-        for (auto& r : colliders) reparented = catchUp(*r) || reparented;
-        if (reparented) {
-            lookUpBodies();
-            for (auto& r : colliders)
-                if (!r->built) catchUp(*r);
-        }
+        catchUpPending();
         for (auto& b : bodies) {
             Rigidbody& rb = *b->rb;
             if (rb.isKinematic != b->kinematic || rb.gameObject().layer() != b->layer) b->dirty = true;
@@ -483,6 +516,8 @@ struct PhysicsWorld::Impl {
     Filter filter;
     ContactDispatch contacts;
     std::vector<std::unique_ptr<ColliderRec>> colliders;   // in registration order
+    std::vector<ColliderRec*> pending;                     // to catch up at the next sync
+    std::vector<ColliderRec*> draining;                    // the list being caught up
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::array<std::uint32_t, 32> matrix{};
     bool bodiesChanged = false;
@@ -494,7 +529,10 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(world)) {}
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto& r : impl_->colliders) r->collider->physics_ = nullptr, r->collider->rec_ = nullptr;
+    for (auto& r : impl_->colliders) {
+        r->collider->gameObject().unwatch(r->collider);
+        r->collider->physics_ = nullptr, r->collider->rec_ = nullptr;
+    }
     for (auto& b : impl_->bodies) b->rb->physics_ = nullptr, b->rb->rec_ = nullptr;
 }
 
@@ -517,8 +555,7 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     set(a, b);
     set(b, a);
     // Pairs already found by the broadphase are checked again.
-    for (auto& r : impl_->colliders) r->built = false;
-    for (auto& bd : impl_->bodies) bd->dirty = true;
+    impl_->rebuildAll();
 }
 
 std::uint32_t PhysicsWorld::layerMask(std::initializer_list<std::string_view> names) const {
@@ -560,7 +597,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
             Collider* c = impl->resolve(r.m_collisionObject, child);
             if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
             if (!LayerMask{mask}.contains(c->gameObject().layer())) return m_closestHitFraction;
-            if (!triggers && c->isTrigger) return m_closestHitFraction;
+            if (!triggers && c->isTrigger()) return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
             normal = normalInWorldSpace ? r.m_hitNormalLocal
@@ -594,7 +631,13 @@ void PhysicsWorld::add(Collider& c) {
     r->parent = c.gameObject().parent();
     c.rec_ = r.get();
     c.physics_ = this;
+    c.gameObject().watch(&c);
+    impl_->markPending(*r);
     impl_->colliders.push_back(std::move(r));
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (c.rec_) impl_->markPending(*c.rec_);
 }
 
 void PhysicsWorld::remove(Collider& c, bool withHooks) {
@@ -609,6 +652,8 @@ void PhysicsWorld::remove(Collider& c, bool withHooks) {
         parts.erase(std::remove(parts.begin(), parts.end(), r), parts.end());
     }
     impl_->dropObject(*r);
+    impl_->unmarkPending(*r);
+    c.gameObject().unwatch(&c);
     auto& list = impl_->colliders;
     list.erase(std::find_if(list.begin(), list.end(), [r](auto& p) { return p.get() == r; }));
     c.rec_ = nullptr;
@@ -634,6 +679,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
             c->body = nullptr;
             c->inCompound = false;
             c->built = false;
+            impl_->markPending(*c);
         }
     auto& list = impl_->bodies;
     list.erase(std::find_if(list.begin(), list.end(), [r](auto& p) { return p.get() == r; }));

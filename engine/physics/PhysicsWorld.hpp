@@ -71,6 +71,7 @@ private:
     friend class Rigidbody;
     void add(Collider& c);
     void remove(Collider& c, bool withHooks);
+    void colliderChanged(Collider& c);
     void add(Rigidbody& b);
     void remove(Rigidbody& b);
 

@@ -6,9 +6,13 @@ namespace eng {
 // A sphere of `radius` around `center`; scaled by the largest axis of the object's scale.
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float r);
 
     ColliderShape shape() const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 } // namespace eng

@@ -280,6 +280,21 @@ template <class T, class C, class M> void addMember(TypeInfo& t, const reflect::
                         }});
 }
 
+template <class T, class C, class A> void addMember(TypeInfo& t, const reflect::SetterField<C, A>& f) {
+    static_assert(std::is_base_of_v<C, T>, "a field of another class");
+    using M = std::remove_cvref_t<A>;
+    auto set = f.set;
+    t.fields.push_back({f.name, [set, check = f.check](const json& j, ParseContext& c) -> Applier {
+                            auto store = Codec<M>::parse(j, c);
+                            if (!store || !passes(check, j, c)) return {};
+                            return [set, store](Component& comp, BuildContext& b) {
+                                M value{};
+                                store(value, b);
+                                (static_cast<T&>(comp).*set)(value);
+                            };
+                        }});
+}
+
 template <class T, class C, class F> void addMember(TypeInfo& t, const reflect::MemberOp<C, F>& o) {
     static_assert(std::is_base_of_v<C, T>, "an operation of another class");
     auto fn = o.fn;

@@ -14,6 +14,14 @@ GameObject::~GameObject() { token_->alive = false; }
 std::shared_ptr<LifeToken> lifeTokenOf(const GameObject* o) { return o->lifeToken(); }
 std::shared_ptr<LifeToken> lifeTokenOf(const Transform* t) { return t->gameObject().lifeToken(); }
 
+void GameObject::setLayer(int l) {
+    if (l == layer_) return;
+    layer_ = l;
+    tellWatchers();
+}
+
+void GameObject::unwatch(ObjectWatcher* w) { watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), w), watchers_.end()); }
+
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     activeSelf_ = on;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/ObjectWatcher.hpp"
 #include "engine/scene/Ref.hpp"
 #include "engine/scene/Transform.hpp"
 
@@ -28,7 +29,7 @@ public:
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l; }
+    void setLayer(int l);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -63,8 +64,17 @@ public:
     bool isAttached() const { return attached_; }
     const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
 
+    // Watchers hear of changes of the world placement and of the layer (see ObjectWatcher). A watcher
+    // stops watching before it is destroyed.
+    void watch(ObjectWatcher* w) { watchers_.push_back(w); }
+    void unwatch(ObjectWatcher* w);
+
 private:
     friend class World;
+    friend class Transform;
+    void tellWatchers() {
+        for (ObjectWatcher* w : watchers_) w->objectChanged(*this);
+    }
     void refreshActive(bool parentActive);
 
     World& world_;
@@ -80,6 +90,7 @@ private:
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    std::vector<ObjectWatcher*> watchers_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
     std::size_t slot_ = 0;             // index in the world's object table

@@ -82,6 +82,13 @@ template <class C, class M> struct MemberField {
     M C::*member;
     FieldCheck check = nullptr;
 };
+// A field stored through its setter, for a class that must hear of every change of it. `A` is the
+// setter's parameter: the value or a const reference to it.
+template <class C, class A> struct SetterField {
+    const char* name;
+    void (C::*set)(A);
+    FieldCheck check = nullptr;
+};
 template <class C, class F> struct MemberOp {
     const char* name;
     F C::*fn;
@@ -89,6 +96,9 @@ template <class C, class F> struct MemberOp {
 template <class C, class M> constexpr MemberField<C, M> field(const char* name, M C::*member) { return {name, member}; }
 template <class C, class M> constexpr MemberField<C, M> field(const char* name, M C::*member, FieldCheck check) {
     return {name, member, check};
+}
+template <class C, class A> constexpr SetterField<C, A> property(const char* name, void (C::*set)(A)) {
+    return {name, set};
 }
 template <class C, class F> constexpr MemberOp<C, F> op(const char* name, F C::*fn) { return {name, fn}; }
 

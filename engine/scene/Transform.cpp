@@ -63,6 +63,7 @@ void Transform::changed() {
     if (stale_) return;
     stale_ = true;
     ++changes_;
+    owner_.tellWatchers();
     for (GameObject* child : owner_.children()) child->transform().changed();
 }
 

@@ -78,6 +78,7 @@ public:
     // Grows whenever the world placement may have changed: a change of this transform, of an
     // ancestor's, or of the parent. Equal counts read at two times mean the same placement, so a
     // system that mirrors transforms (physics) keeps the count it last saw and skips the unchanged.
+    // The owner's watchers (GameObject::watch) are told whenever the count grows.
     std::uint64_t changeCount() const {
         refresh();
         return changes_;
@@ -98,7 +99,6 @@ private:
     }
     void recompute() const;
 
-    // First, beside the owner's layer: what the physics checks of every collider every step.
     GameObject& owner_;
     std::uint64_t changes_ = 0;
     // The world placement below is valid while !stale_. A stale transform's descendants are all

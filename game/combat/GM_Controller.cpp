@@ -274,7 +274,7 @@ void GM_Controller::colourBarGreen() {
 }
 
 void GM_Controller::setSolid(bool solid) {
-    if (auto* capsule = getComponent<eng::CapsuleCollider>()) capsule->isTrigger = !solid;
+    if (auto* capsule = getComponent<eng::CapsuleCollider>()) capsule->setTrigger(!solid);
 }
 
 GETAWAY_COMPONENT(GM_Controller,

@@ -211,7 +211,7 @@ TEST_F(NavigationAgents, AUnitWithABodyWalksOnTheGroundWithoutSinkingOrBouncing)
     ASSERT_TRUE(nav().build());
     eng::NavMeshAgent* a = agent({-5, 0, 12});
     auto* capsule = a->gameObject().addComponent<eng::CapsuleCollider>();
-    capsule->center = {0, 1, 0};
+    capsule->setCenter({0, 1, 0});
     auto* rb = a->gameObject().addComponent<eng::Rigidbody>();
     rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = true;
     a->setDestination({5, 0, 12});

@@ -69,7 +69,7 @@ protected:
     eng::GameObject* box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool probe = true) {
         eng::GameObject* o = world.createObject(name);
         o->transform().setPosition(pos);
-        o->addComponent<eng::BoxCollider>()->size = size;
+        o->addComponent<eng::BoxCollider>()->setSize(size);
         if (probe) o->addComponent<TestContactProbe>();
         return o;
     }
@@ -140,7 +140,7 @@ TEST_F(PhysicsBodies, ABodyMovesWithTheCollidersOfItsChildrenAndTheirContactsRea
     hull->setParent(van, false);
     hull->transform().setLocalPosition({0, 0.5f, 0});
     eng::GameObject* sensor = box("Sensor", {0, 0, 0}, {3, 1, 6}, false);
-    sensor->getComponent<eng::BoxCollider>()->isTrigger = true;   // rides along, blocks nothing
+    sensor->getComponent<eng::BoxCollider>()->setTrigger(true);   // rides along, blocks nothing
     sensor->setParent(van, false);
     sensor->transform().setLocalPosition({0, 2, 0});
     box("Post", {0, 2.2f, 0}, {0.2f, 0.2f, 0.2f});   // inside the sensor, clear of the hull
@@ -231,7 +231,7 @@ TEST_F(PhysicsBodies, DragSlowsABodyByOnePlusDragTimesTheStepEachStep) {
 TEST_F(PhysicsContacts, TriggerEnterStayAndExitArriveOnBothObjectsInOrder) {
     floor();
     eng::GameObject* zone = box("Zone", {0, 1, 0}, {2, 2, 2});
-    zone->getComponent<eng::BoxCollider>()->isTrigger = true;
+    zone->getComponent<eng::BoxCollider>()->setTrigger(true);
     eng::GameObject* runner = box("Runner", {-3, 1, 0}, {0.5f, 0.5f, 0.5f});
     eng::Rigidbody* rb = body(runner);
     rb->isKinematic = true;
@@ -265,7 +265,7 @@ TEST_F(PhysicsContacts, EndWithExitHooksWhenAnObjectGoesInsideTheVolume) {
         SCOPED_TRACE(c.what);
         eng::World w;
         eng::GameObject* zone = w.createObject("Zone");
-        zone->addComponent<eng::BoxCollider>()->isTrigger = true;
+        zone->addComponent<eng::BoxCollider>()->setTrigger(true);
         zone->addComponent<TestContactProbe>();
         eng::GameObject* runner = w.createObject("Runner");
         runner->addComponent<eng::SphereCollider>();
@@ -303,7 +303,7 @@ TEST_F(PhysicsContacts, AHookThatTakesAnObjectAwayEndsItsContactsWithoutDangling
         SCOPED_TRACE(c.what);
         eng::World w;
         eng::GameObject* zone = w.createObject("Zone");
-        zone->addComponent<eng::BoxCollider>()->isTrigger = true;
+        zone->addComponent<eng::BoxCollider>()->setTrigger(true);
         eng::World* world = &w;
         auto act = c.act;
         zone->addComponent<TestContactProbe>()->whenEntered = [world, act](eng::Collider& o) { act(*world, o); };
@@ -335,7 +335,7 @@ TEST_F(PhysicsContacts, AColliderTurnedIntoATriggerStopsBlocking) {
     steps(30);
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.03f);
     take();
-    f->getComponent<eng::BoxCollider>()->isTrigger = true;
+    f->getComponent<eng::BoxCollider>()->setTrigger(true);
     steps(30);
     EXPECT_LT(crate->transform().position().y, -1.0f);
     const Lines l = take();
@@ -355,7 +355,7 @@ TEST_F(PhysicsContacts, LayersThatTheMatrixKeepsApartPassThroughEachOther) {
     eng::GameObject* ground = w.createObject("Ground");
     ground->setLayer(w.layerByName("Ground"));
     ground->transform().setPosition({0, -0.5f, 0});
-    ground->addComponent<eng::BoxCollider>()->size = {20, 1, 20};
+    ground->addComponent<eng::BoxCollider>()->setSize({20, 1, 20});
     eng::GameObject* ghost = w.createObject("Ghost");
     ghost->setLayer(w.layerByName("Ghost"));
     ghost->transform().setPosition({0, 0.5f, 0});
@@ -416,7 +416,7 @@ TEST_F(PhysicsQueries, RaycastHitsTheNearestColliderInItsLayerMask) {
     eng::GameObject* near = box("Near", {0, 0, 5}, {2, 2, 2}, false);
     eng::GameObject* far = box("Far", {0, 0, 10}, {2, 2, 2}, false);
     eng::GameObject* zone = box("Zone", {0, 0, 2}, {2, 2, 2}, false);
-    zone->getComponent<eng::BoxCollider>()->isTrigger = true;
+    zone->getComponent<eng::BoxCollider>()->setTrigger(true);
     near->setLayer(1);
     far->setLayer(2);
     struct Case {
@@ -479,6 +479,95 @@ TEST_F(PhysicsQueries, AStaticColliderFollowsEveryChangeOfItsPlacementUpTheTree)
         SCOPED_TRACE(c.what);
         c.change();
         EXPECT_NEAR(distance(), c.distance, 1e-3f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every field of a static collider set by code reaches the physics at the next query.
+TEST_F(PhysicsQueries, AStaticColliderObeysEveryFieldItsSettersChange) {
+    auto* boxShape = box("Box", {0, 0, 5}, {2, 2, 2}, false)->getComponent<eng::BoxCollider>();
+    eng::GameObject* ball = world.createObject("Ball");
+    ball->transform().setPosition({3, 0, 10});
+    auto* sphere = ball->addComponent<eng::SphereCollider>();
+    eng::GameObject* pill = world.createObject("Pill");
+    pill->transform().setPosition({6, 0, 10});
+    auto* capsule = pill->addComponent<eng::CapsuleCollider>();
+    // The distance to the first solid along +z from (x, 0, 0), or -1.
+    auto distance = [&](float x) {
+        auto hit = physics().raycast({x, 0, 0}, {0, 0, 1}, 100, eng::PhysicsWorld::kAllLayers, false);
+        return hit ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(0), 4.0f, 1e-3f);
+    EXPECT_NEAR(distance(3), 9.5f, 1e-3f);
+    EXPECT_NEAR(distance(6), 9.5f, 1e-3f);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float x, distance;
+    };
+    const Case cases[] = {
+        {"the box grows deeper", [&] { boxShape->setSize({2, 2, 6}); }, 0, 2},
+        {"the box's centre moves back", [&] { boxShape->setCenter({0, 0, 3}); }, 0, 5},
+        {"the box turns into a trigger", [&] { boxShape->setTrigger(true); }, 0, -1},
+        {"the box turns solid again", [&] { boxShape->setTrigger(false); }, 0, 5},
+        {"the sphere grows", [&] { sphere->setRadius(2); }, 3, 8},
+        {"the capsule lies along z", [&] { capsule->setDirection(2); }, 6, 9},
+        {"the capsule grows longer", [&] { capsule->setHeight(6); }, 6, 7},
+        {"the capsule grows thicker than its length allows", [&] { capsule->setRadius(3.5f); }, 6, 6.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_NEAR(distance(c.x), c.distance, 1e-3f);
+    }
+}
+
+// A crate resting on a static floor falls through at the next steps whatever way code takes the floor
+// from under it: a setter, the floor's layer, its object's active state, its transform.
+TEST(PhysicsStaticChanges, AFloorChangedByCodeIsObeyedAtTheNextStep) {
+    auto content = eng::Content::fromFiles({{"project.json", R"({"layers": ["Default", "Ghost"],
+        "collisionMatrix": {"Ghost": ["Ghost"]}})"}});
+    struct Case {
+        const char* what;
+        std::function<void(eng::GameObject& floor)> change;
+        bool falls;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](eng::GameObject&) {}, false},
+        {"the floor turns into a trigger", [](eng::GameObject& f) { f.getComponent<eng::BoxCollider>()->setTrigger(true); }, true},
+        {"the floor shrinks to a post beside the crate",
+         [](eng::GameObject& f) { f.getComponent<eng::BoxCollider>()->setSize({0.2f, 1, 0.2f}); }, true},
+        {"the floor's centre moves away", [](eng::GameObject& f) { f.getComponent<eng::BoxCollider>()->setCenter({30, 0, 0}); }, true},
+        {"the floor goes to a layer the crate's passes through", [](eng::GameObject& f) { f.setLayer(1); }, true},
+        {"the floor's collider is disabled", [](eng::GameObject& f) { f.getComponent<eng::BoxCollider>()->setEnabled(false); }, true},
+        {"the floor's object is deactivated", [](eng::GameObject& f) { f.setActive(false); }, true},
+        {"the floor's parent is deactivated", [](eng::GameObject& f) { f.parent()->setActive(false); }, true},
+        {"the floor's parent moves away", [](eng::GameObject& f) { f.parent()->transform().setPosition({40, 0, 0}); }, true},
+        {"the floor is deactivated and at once active again", [](eng::GameObject& f) {
+             f.setActive(false);
+             f.setActive(true);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::World w({1, content});
+        eng::GameObject* ground = w.createObject("Ground");
+        eng::GameObject* f = w.createObject("Floor", ground);
+        f->transform().setPosition({0, -0.5f, 0});
+        f->addComponent<eng::BoxCollider>()->setSize({20, 1, 20});
+        eng::GameObject* crate = w.createObject("Crate");
+        crate->transform().setPosition({0.6f, 0.5f, 0});
+        crate->addComponent<eng::BoxCollider>();
+        crate->addComponent<eng::Rigidbody>();
+        for (int i = 0; i < 30; ++i) w.frame(kStep);
+        ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.03f);
+        c.change(*f);
+        for (int i = 0; i < 30; ++i) w.frame(kStep);
+        if (c.falls) EXPECT_LT(crate->transform().position().y, -1.0f);
+        else EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.03f);
     }
 }
 

@@ -162,8 +162,15 @@ TEST(TransformEuler, SetForwardAndLookAtTurnTheForwardAxis) {
     EXPECT_GT(t.up().y, 0.0f);
 }
 
+// Counts what an object's watcher is told.
+struct CountingWatcher : eng::ObjectWatcher {
+    int told = 0;
+    void objectChanged(eng::GameObject&) override { ++told; }
+};
+
 // The world placement is kept between changes: every change up the chain must reach it, and the
-// change count must grow exactly for the transforms whose placement it touched.
+// change count must grow, and the object's watchers be told, exactly for the transforms whose
+// placement it touched.
 TEST_F(Transforms, KeptWorldPlacementFollowsEveryChangeUpTheChainAndCountsIt) {
     eng::GameObject* grandchild = w.createObject("Grandchild", child);
     eng::GameObject* other = w.createObject("Other");
@@ -193,13 +200,39 @@ TEST_F(Transforms, KeptWorldPlacementFollowsEveryChangeUpTheChainAndCountsIt) {
         SCOPED_TRACE(c.what);
         const std::uint64_t childBefore = child->transform().changeCount();
         const std::uint64_t grandchildBefore = grandchild->transform().changeCount();
+        CountingWatcher childWatcher, grandchildWatcher;
+        child->watch(&childWatcher);
+        grandchild->watch(&grandchildWatcher);
         c.change();
+        child->unwatch(&childWatcher);
+        grandchild->unwatch(&grandchildWatcher);
         EXPECT_EQ(child->transform().changeCount() != childBefore, c.childChanges);
         EXPECT_EQ(grandchild->transform().changeCount() != grandchildBefore, c.grandchildChanges);
+        EXPECT_EQ(childWatcher.told > 0, c.childChanges);
+        EXPECT_EQ(grandchildWatcher.told > 0, c.grandchildChanges);
         expectNear(child->transform().position(), expected(child));
         expectNear(grandchild->transform().position(), expected(grandchild));
         expectNear(glm::vec3(grandchild->transform().localToWorld()[3]), expected(grandchild));
     }
+}
+
+// A watcher hears of a new layer, not of the same one set again, and of its object's moves until
+// it stops watching.
+TEST_F(Transforms, AWatcherHearsOfLayerChangesAndMovesWhileItWatches) {
+    CountingWatcher watcher;
+    child->watch(&watcher);
+    child->setLayer(3);
+    EXPECT_EQ(watcher.told, 1);
+    child->setLayer(3);
+    EXPECT_EQ(watcher.told, 1);
+    child->transform().position();   // read: the next move is told again
+    parent->transform().translate({1, 0, 0});
+    EXPECT_EQ(watcher.told, 2);
+    child->unwatch(&watcher);
+    child->transform().position();
+    child->setLayer(4);
+    child->transform().translate({1, 0, 0});
+    EXPECT_EQ(watcher.told, 2);
 }
 
 } // namespace

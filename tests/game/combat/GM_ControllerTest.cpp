@@ -37,7 +37,7 @@ TEST(GM_Controller, AHitForExactlyTheRemainingHealthKillsAndOnlyTheBossesKillPay
         EXPECT_EQ(r.AIcontroller->aIState, GM_AI::AIState::dead);
         const int deathId = r.unitAnimator()->getInteger("death_id");
         EXPECT_TRUE(deathId >= 0 && deathId <= 2) << deathId;
-        EXPECT_TRUE(r.getComponent<eng::CapsuleCollider>()->isTrigger);
+        EXPECT_TRUE(r.getComponent<eng::CapsuleCollider>()->isTrigger());
         EXPECT_EQ(w.gang().groupMemebers.size(), 3u);
         // A second shot in the frame of the death changes nothing: no second removal, no second pay.
         r.GetShot(40, true);
@@ -158,7 +158,7 @@ TEST(GM_Controller, ReviveBringsADeadCrewMemberBackWhereHeStartedAndLeavesTheLiv
     EXPECT_FLOAT_EQ(barTarget(u), 1);
     EXPECT_EQ(u.transform().position(), glm::vec3(-1.5f, 0, -1));
     EXPECT_EQ(u.AIcontroller->aIState, GM_AI::AIState::idle);
-    EXPECT_FALSE(u.getComponent<eng::CapsuleCollider>()->isTrigger);
+    EXPECT_FALSE(u.getComponent<eng::CapsuleCollider>()->isTrigger());
     EXPECT_TRUE(w.logged("Crew revivedd"));
 }
 

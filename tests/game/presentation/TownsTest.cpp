@@ -60,8 +60,8 @@ protected:
             ADD_FAILURE() << "no box collider on " << level->name() << "/" << path;
             return false;
         }
-        const glm::vec3 local = o.transform().inverseTransformPoint(p) - box->center;
-        return std::abs(local.x) <= box->size.x / 2 && std::abs(local.z) <= box->size.z / 2;
+        const glm::vec3 local = o.transform().inverseTransformPoint(p) - box->center();
+        return std::abs(local.x) <= box->size().x / 2 && std::abs(local.z) <= box->size().z / 2;
     }
     static float flat(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
 
