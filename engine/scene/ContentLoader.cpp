@@ -210,7 +210,7 @@ void ContentLoader::loadTemplate(const std::string& name) {
     if (const auto e = expanded_.find(name); e != expanded_.end()) {
         // Faults found now lie in what the expander made of the file: say so, with the JSON path.
         setFile(store_.describe(templateFiles_.at(name)) + " (as expanded)");
-        j = e->second;
+        j = std::move(e->second);   // each template is read once
         read = true;
     } else {
         read = parseFile(templateFiles_.at(name), j);
@@ -467,9 +467,10 @@ void ContentLoader::readComponentFields(const json& fields, ComponentBlueprint& 
         }
         Applier a = f->parse(value, *this);
         if (!a) continue;
+        auto apply = std::make_shared<const Applier>(std::move(a));
         auto same = std::find_if(cs.fields.begin(), cs.fields.end(), [&name = key](const FieldValue& v) { return v.name == name; });
-        if (replace && same != cs.fields.end()) same->apply = std::move(a);
-        else cs.fields.push_back({key, std::move(a)});
+        if (replace && same != cs.fields.end()) same->apply = std::move(apply);
+        else cs.fields.push_back({key, std::move(apply)});
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,11 @@
 
 namespace eng {
 
-// One checked field value of a component in level data.
+// One checked field value of a component in level data. Shared, not copied, by every placement of a
+// template: a town places its templates thousands of times.
 struct FieldValue {
     std::string name;
-    Applier apply;
+    std::shared_ptr<const Applier> apply;
 };
 
 // One component of an object in level data, with its checked field values.

@@ -246,7 +246,7 @@ GameObject* World::buildTree(const ObjectBlueprint& blueprint, GameObject* paren
         raw->owner_ = o;
         raw->type_ = cs.type;
         b.setScopes(scopes);
-        for (const auto& f : cs.fields) f.apply(*raw, b);
+        for (const auto& f : cs.fields) (*f.apply)(*raw, b);
     }
     for (const auto& child : blueprint.children) buildTree(child, o, b, scopes);
     return o;
