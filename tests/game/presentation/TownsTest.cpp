@@ -183,11 +183,11 @@ TEST_P(Town, TheVansRouteLineKeepsRoomForTheVanFromEveryObstacle) {
     for (const eng::NavMeshSource* src : world->findObjectsOfType<eng::NavMeshSource>()) {
         if (src->walkable) continue;
         for (const eng::BoxCollider* box : src->gameObject().getComponents<eng::BoxCollider>()) {
-            if (box->isTrigger) continue;
+            if (box->isTrigger()) continue;
             std::array<glm::vec2, 4> corners;
             for (int k = 0; k < 4; ++k) {
                 const glm::vec3 sign(k == 1 || k == 2 ? 0.5f : -0.5f, 0, k >= 2 ? 0.5f : -0.5f);
-                const glm::vec3 c = box->transform().transformPoint(box->center + sign * box->size);
+                const glm::vec3 c = box->transform().transformPoint(box->center() + sign * box->size());
                 corners[std::size_t(k)] = {c.x, c.z};
             }
             boxes.push_back(corners);
