@@ -1,5 +1,6 @@
-// Start: the wall time from launching the program to its first frame, as a player (or a test
-// harness) waits for it. Each iteration runs `getaway` for one frame and waits for it to exit:
+// Start: the wall time from launching the program until it has drawn one frame and exited, which is
+// what a test harness waits for (the first frame itself comes a little earlier: the teardown is
+// included). Each iteration runs `getaway` for one frame and waits for it to exit:
 // headless, and in a window (needs a display; run it under the screenshots' virtual display):
 //   xvfb-run -a -s "-screen 0 1280x1440x24" build/release/bench/start_bench
 // "cold" starts with an empty data directory, so the navigation mesh is built; "warm" reuses one

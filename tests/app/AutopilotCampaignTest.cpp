@@ -1,6 +1,7 @@
 // The autopilot wins each of the four levels, one test a level, each within its own limit of game
-// time: level 1 from a fresh save, the others from the save the game writes when the level before is
-// won (its number, the chain from its start, the crew, gun and money a player has by then). After
+// time: level 1 from a fresh save, the others each from a save made by hand in the shape of the one
+// the game writes when the level before is won (its number, the chain from its start, the crew, gun
+// and money a player has by then); the levels do not hand their saves on to each other. After
 // the win it taps the winning panel's button and the next level starts, as the counting rules say:
 // after the fourth the first again, with the level text at five; after a loss it taps RETRY and plays
 // the same level again. The checks read only the report and the save file (the campaign section
