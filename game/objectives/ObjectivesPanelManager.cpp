@@ -162,9 +162,9 @@ void ObjectivesPanelManager::catchUp() {
 
 // The k-th robbery objective of the list (k from 0) is the robbery of the k-th site, and the save
 // counts the shops robbed this level (objectiveCompleted), so it is done when k < that count. An
-// escape belongs to the robbery before it: once that is done the escape is too, unless this very
-// robbery's chase is still on or the van has yet to park at home (a level always starts again at
-// home with no chase, so the escape could never be reported).
+// escape belongs to the robbery before it: once that is done and nothing is left to escape from (no
+// chase, the mansion's parking spot off) the escape is done too. A level always starts again at home
+// with no chase, so such an escape could never be reported.
 bool ObjectivesPanelManager::alreadyDone(int index) const {
     using T = ObjectivesData::ObjectiveType;
     const PlayerSaveData* save = progress();
@@ -173,8 +173,7 @@ bool ObjectivesPanelManager::alreadyDone(int index) const {
     const T type = loadedTypes_[std::size_t(index)];
     const int robberies = robberiesBefore(index);
     if (isRobbery(type)) return robberies < shopsRobbed;
-    if (type != T::EscapePolice || robberies == 0 || robberies > shopsRobbed) return false;
-    return robberies < shopsRobbed || !escapePending();
+    return type == T::EscapePolice && robberies > 0 && robberies <= shopsRobbed && !escapePending();
 }
 
 int ObjectivesPanelManager::robberiesBefore(int index) const {
