@@ -12,6 +12,7 @@
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/objectives/Placement.hpp"
 #include "game/player/DoorController.hpp"
+#include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/VanController.hpp"
 #include "game/presentation/LevelController.hpp"
@@ -34,6 +35,10 @@ int levelListLength() {
 
 PlayerSaveData* progress() { return SaveManager::instance ? &SaveManager::instance->activeSave.playerSaveData : nullptr; }
 
+bool isRobbery(ObjectivesData::ObjectiveType type) {
+    return type == ObjectivesData::ObjectiveType::RobShop || type == ObjectivesData::ObjectiveType::FightTheBoss;
+}
+
 } // namespace
 
 ObjectivesPanelManager::~ObjectivesPanelManager() {
@@ -55,6 +60,9 @@ eng::Routine ObjectivesPanelManager::LoadingObjective() {
         return SaveManager::instance && SaveManager::instance->hasLoaded && GameManager::instance &&
                GameManager::instance->hasLoadedLevel;
     });
+    loadedTypes_.clear();
+    if (const std::vector<ObjectivesData>* list = levelList())
+        for (const ObjectivesData& o : *list) loadedTypes_.push_back(o.objectiveType);
     PlayerSaveData* save = progress();
     if (!save) co_return;
     while (save->objectiveMaxNumber < levelListLength()) {
@@ -63,6 +71,7 @@ eng::Routine ObjectivesPanelManager::LoadingObjective() {
         save = progress();
         if (!save) co_return;
     }
+    catchUp();
     isObjectiveAvailabe = save->objectiveNumber < save->objectiveMaxNumber && save->objectiveNumber < levelListLength();
     if (!isObjectiveAvailabe) co_return;
     currentIndex_ = save->objectiveNumber;
@@ -115,6 +124,7 @@ eng::Routine ObjectivesPanelManager::CompleteObjective() {
 void ObjectivesPanelManager::SetNewObjective() { startRoutine(SettingNewObjective()); }
 
 eng::Routine ObjectivesPanelManager::SettingNewObjective() {
+    catchUp();
     const PlayerSaveData* save = progress();
     const bool sitesLeft = AI_Manager::instance && !AI_Manager::instance->AllObjectives.empty();
     isObjectiveAvailabe = save && save->objectiveNumber < save->objectiveMaxNumber && sitesLeft &&
@@ -126,6 +136,60 @@ eng::Routine ObjectivesPanelManager::SettingNewObjective() {
     currentIndex_ = save->objectiveNumber;
     showCurrent();
     CheckArrow();
+}
+
+// Completes, as a report would, each objective from the saved position on that the world has already
+// done, then saves once: the money and the position reach the disk together, so that a run killed
+// in between can never pay an objective twice. The timeline marks these completions as settled.
+void ObjectivesPanelManager::catchUp() {
+    PlayerSaveData* save = progress();
+    std::vector<ObjectivesData>* list = levelList();
+    if (!save || !list || !GameManager::instance) return;
+    bool settled = false;
+    while (save->objectiveNumber >= 0 && save->objectiveNumber < int(list->size()) && alreadyDone(save->objectiveNumber)) {
+        ObjectivesData& done = (*list)[std::size_t(save->objectiveNumber)];
+        GameManager::instance->currency += done.reward;
+        done.objectiveType = ObjectivesData::ObjectiveType::None;
+        world().service<eng::Timeline>().record(
+            "objective completed", {{"number", save->objectiveNumber}, {"reward", done.reward}, {"settled", true}});
+        save->objectiveNumber += 1;
+        settled = true;
+    }
+    if (!settled) return;
+    if (MainCanvas::instance) MainCanvas::instance->UpdateCurrencyText();
+    SaveManager::instance->Save();
+}
+
+// The k-th robbery objective of the list (k from 0) is the robbery of the k-th site, and the save
+// counts the shops robbed this level (objectiveCompleted), so it is done when k < that count. An
+// escape belongs to the robbery before it: once that is done and nothing is left to escape from (no
+// chase, the mansion's parking spot off) the escape is done too. A level always starts again at home
+// with no chase, so such an escape could never be reported.
+bool ObjectivesPanelManager::alreadyDone(int index) const {
+    using T = ObjectivesData::ObjectiveType;
+    const PlayerSaveData* save = progress();
+    if (!save || index < 0 || index >= int(loadedTypes_.size())) return false;
+    const int shopsRobbed = save->objectiveCompleted;
+    const T type = loadedTypes_[std::size_t(index)];
+    const int robberies = robberiesBefore(index);
+    if (isRobbery(type)) return robberies < shopsRobbed;
+    return type == T::EscapePolice && robberies > 0 && robberies <= shopsRobbed && !escapePending();
+}
+
+int ObjectivesPanelManager::robberiesBefore(int index) const {
+    int n = 0;
+    for (int i = 0; i < index && i < int(loadedTypes_.size()); ++i) n += isRobbery(loadedTypes_[std::size_t(i)]) ? 1 : 0;
+    return n;
+}
+
+// Whether the last robbery's escape can still be reported: the police still chase the van, or the
+// mansion's parking spot waits for it.
+bool ObjectivesPanelManager::escapePending() const {
+    const MansionManager* mansion = MansionManager::instance;
+    const bool parkingOn = mansion && mansion->mansionPlacement && mansion->mansionPlacement->gameObject().activeInHierarchy();
+    const PlayerCanvas* canvas = PlayerCanvas::instance;
+    const bool chased = canvas && canvas->ChasingStars && canvas->ChasingStars->activeSelf();
+    return parkingOn || chased;
 }
 
 void ObjectivesPanelManager::CheckArrow() {

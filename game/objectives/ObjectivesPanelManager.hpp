@@ -19,6 +19,11 @@ class PlayerController;
 // plays "Objective Complete Animation"; two seconds later the next objective is shown with
 // "Objective New Animation", unless the list or the level's robbery sites have run out. Any other
 // report is lost. The boss's guidance arrow points where the current objective is done.
+//
+// The chain is kept in step with the world: before an objective is shown, those the world has
+// already done are completed at once (see catchUp). A level always starts again at home with no
+// chase, while the saved position may stand between a robbery and getting home; and a robbery done
+// while the chain asked for something else is counted in the save but reported to nobody.
 class ObjectivesPanelManager : public eng::Component {
 public:
     static ObjectivesPanelManager* instance;
@@ -51,11 +56,17 @@ private:
     eng::Routine CompleteObjective();
     eng::Routine SettingNewObjective();
     void showCurrent();
+    void catchUp();
+    bool alreadyDone(int index) const;
+    int robberiesBefore(int index) const;
+    bool escapePending() const;
     void playPanelClip(const char* clip);
     bool arrowOnMansionDoor(const PlayerController& boss) const;
 
     void pointAtUpgrades(PlayerController& boss);
 
     int currentIndex_ = -1;
+    // The list's types as the level loaded them: a completed objective's own type is set to None.
+    std::vector<ObjectivesData::ObjectiveType> loadedTypes_;
     std::vector<std::function<void(ObjectivesPanelManager&)>> onResourcesCollected;
 };

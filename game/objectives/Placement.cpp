@@ -83,11 +83,12 @@ void Placement::stayCompleted() {
     ObjectiveManager* site = objectiveManager.get();
     if (!site) return;
     world().service<eng::Timeline>().record("shop robbed", {{"site", site->gameObject().name()}, {"cash", site->cashAmount}});
+    // The shop is counted before the chain is told, so that the chain's save holds the robbery and
+    // the objective's reward together: a run killed between two saves could otherwise come back
+    // with the reward paid and the shop unrobbed.
+    if (SaveManager* save = SaveManager::instance) save->activeSave.playerSaveData.objectiveCompleted += 1;
     if (ObjectivesPanelManager::instance) ObjectivesPanelManager::instance->CheckObjectve(site->objectiveAttached);
-    if (SaveManager* save = SaveManager::instance) {
-        save->activeSave.playerSaveData.objectiveCompleted += 1;
-        save->Save();
-    }
+    if (SaveManager* save = SaveManager::instance) save->Save();
     if (CrewManager::instance && CrewManager::instance->playerGang)
         for (const eng::Ref<GM_Controller>& m : CrewManager::instance->playerGang->groupMemebers)
             if (m && m->AIcontroller) m->AIcontroller->aIState = GM_AI::AIState::awaitingOrders;

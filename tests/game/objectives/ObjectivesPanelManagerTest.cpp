@@ -94,3 +94,81 @@ TEST(ObjectivesPanelManager, TheLastObjectivePaysAndNoneFollowsOnceNoSiteIsLeft)
         EXPECT_EQ(w.count("objective shown"), 1u);
     }
 }
+
+namespace {
+
+// The first town's chain: each robbery is followed by its escape home.
+const nlohmann::json kTownChain = {{"Rob the first shop", 100, "RobShop"},  {"Drive home", 100, "EscapePolice"},
+                                   {"Buy a gun", 50, "UpgradeWeapon"},      {"Rob the second shop", 150, "RobShop"},
+                                   {"Lose the police", 100, "EscapePolice"}, {"Hire a man", 50, "UpgradeCrew"},
+                                   {"Beat the boss", 300, "FightTheBoss"}};
+
+std::string savedAt(int number, int shopsRobbed) {
+    return nlohmann::json{{"activeSave", {{"playerSaveData", {{"objectiveNumber", number}, {"objectiveCompleted", shopsRobbed}}}}}}
+        .dump();
+}
+
+} // namespace
+
+// A level always starts again at home with no chase, whatever point of the chain the save stands
+// at. The chain first completes what the world has already done, paying it once, and shows an
+// objective the player can do from there.
+TEST(ObjectivesPanelManager, AfterARestartTheChainCompletesWhatTheWorldHasDoneAndShowsWhatCanBeDone) {
+    struct Case {
+        const char* point;
+        int number, shopsRobbed;
+        int shown;       // the objective shown after the load
+        float settled;   // the rewards paid at the load
+    };
+    const Case cases[] = {
+        {"a fresh level", 0, 0, 0, 0},
+        {"robbed, on the way home", 1, 1, 2, 100},
+        {"robbed, the chain never told", 0, 1, 2, 200},
+        {"at home after the first robbery", 2, 1, 2, 0},
+        {"the second shop robbed while the gun was asked for", 2, 2, 2, 0},
+        {"robbed again, the chain never told", 3, 2, 5, 250},
+        {"in the second chase", 4, 2, 5, 100},
+        {"at the boss", 6, 2, 6, 0},
+        // Ahead of the world: the shop is still there, and its robbery's chase lets the escape be done.
+        {"on the way home from a shop not robbed", 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        ObjectivesWorld w(1, kTownChain, savedAt(c.number, c.shopsRobbed));
+        w.settle();
+        ASSERT_TRUE(w.chain().isObjectiveAvailabe);
+        EXPECT_EQ(w.panelText(), kTownChain[std::size_t(c.shown)][0]);
+        EXPECT_FLOAT_EQ(w.gm().currency, c.settled);
+        EXPECT_EQ(w.count("objective completed"), std::size_t(c.shown - c.number));
+        const PlayerSaveData saved = w.savedRecord().playerSaveData;
+        EXPECT_EQ(saved.objectiveNumber, c.shown) << "the position is saved with the money";
+        EXPECT_FLOAT_EQ(saved.currency, c.settled);
+        EXPECT_EQ(saved.objectiveCompleted, c.shopsRobbed) << "the robberies stay done";
+
+        // Another restart from there pays nothing more and shows the same objective.
+        w.world->reloadActiveScene();
+        w.frames(1);
+        w.settle();
+        EXPECT_EQ(w.panelText(), kTownChain[std::size_t(c.shown)][0]);
+        EXPECT_FLOAT_EQ(w.gm().currency, c.settled);
+    }
+}
+
+// A shop robbed while the chain asked for the gun is counted but reported to nobody: once the gun
+// is bought the chain passes its robbery and, the van being home, its escape.
+TEST(ObjectivesPanelManager, AShopRobbedOutOfTurnIsCompletedWhenTheChainReachesIt) {
+    ObjectivesWorld w(1, kTownChain, savedAt(2, 1), true);
+    w.settle();
+    eng::Ref<ObjectiveManager> nextSite;
+    nextSite.reset(&w.site());
+    AI_Manager::instance->AllObjectives = {nextSite};   // the boss's site is still to come
+    w.chain().CheckObjectve(Type::RobShop);            // lost: the gun is asked for
+    w.sm().activeSave.playerSaveData.objectiveCompleted = 2;
+    w.chain().CheckObjectve(Type::UpgradeWeapon);
+    EXPECT_FLOAT_EQ(w.gm().currency, 50);
+    w.frames(125);
+    EXPECT_EQ(w.panelText(), "Hire a man");
+    EXPECT_FLOAT_EQ(w.gm().currency, 50 + 150 + 100);
+    EXPECT_EQ(w.savedRecord().playerSaveData.objectiveNumber, 5);
+    EXPECT_EQ(w.count("objective completed"), 3u);
+}

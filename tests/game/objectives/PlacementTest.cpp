@@ -84,6 +84,20 @@ TEST(Placement, StayRunsItsDelayWithTheBarThenRobsTheShopOnce) {
     EXPECT_EQ(w.count("objective completed"), 1u);
 }
 
+// The save counts the shops robbed in the level, and the next start skips that many sites: a second
+// robbery must count two.
+TEST(Placement, EachRobberyCountsOneMoreShopInTheSave) {
+    for (const int before : {0, 1, 2}) {
+        const std::string save = nlohmann::json{{"activeSave", {{"playerSaveData", {{"objectiveCompleted", before}}}}}}.dump();
+        ObjectivesWorld w(0, {{"Rob the shop", 100, "RobShop"}}, save);
+        w.settle();
+        w.shop().OnPlayerEnter(w.walker());
+        ASSERT_TRUE(w.site().shopIsRobbed);
+        EXPECT_EQ(w.sm().activeSave.playerSaveData.objectiveCompleted, before + 1) << "from " << before;
+        EXPECT_EQ(w.savedRecord().playerSaveData.objectiveCompleted, before + 1) << "from " << before;
+    }
+}
+
 TEST(Placement, ZeroDelayCompletesDuringTheEntryWithoutProgress) {
     ObjectivesWorld w(0);
     w.shop().OnPlayerEnter(w.walker());
