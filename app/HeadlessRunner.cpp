@@ -1,32 +1,38 @@
 #include "app/HeadlessRunner.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
 
 #include "app/GameSession.hpp"
+#include "game/state/GameManager.hpp"
+
+// The level spawner counts the towns from its level list in the first frame's start hooks; level
+// data without one counts a single level.
+int campaignTowns() { return GameManager::instance ? std::max(1, GameManager::instance->finalLevelNo) : 1; }
 
 namespace {
 
-// The autopilot plays the campaign: until it has tapped the winning panel of the last level, then a
+// The autopilot plays the campaign: until it has tapped the winning panel of the last town, then a
 // second more so that the next level loads and the game settles; or until it gives up or the limit.
 HeadlessRun runCampaign(GameSession& session, double frame) {
     HeadlessRun run;
     const Autopilot& pilot = *session.autopilot();
-    const long limit = std::lround(kCampaignLimit / frame);
     long after = -1;
-    while (run.frames < limit && after != 0 && !pilot.gaveUp()) {
+    auto limit = [&] { return std::lround(kCampaignLimitPerTown * campaignTowns() / frame); };
+    while (run.frames < limit() && after != 0 && !pilot.gaveUp()) {
         session.frame(float(frame));
         ++run.frames;
-        if (after < 0 && pilot.levelsWon() >= kCampaignLevels) after = std::lround(1.0 / frame);
+        if (after < 0 && pilot.levelsWon() >= campaignTowns()) after = std::lround(1.0 / frame);
         if (after > 0) --after;
     }
     if (after == 0) return run;
     char text[256];
     std::snprintf(text, sizeof text, "the autopilot %s after %.0f s of game time, with %d of %d levels won (%d lost)",
                   pilot.gaveUp() ? "gave up" : "did not finish the campaign", double(run.frames) * frame,
-                  pilot.levelsWon(), kCampaignLevels, pilot.levelsLost());
+                  pilot.levelsWon(), campaignTowns(), pilot.levelsLost());
     run.failure = text;
     if (pilot.gaveUp()) run.failure += ", stuck at \"" + pilot.goal() + "\"";
     return run;

@@ -11,9 +11,11 @@ struct HeadlessRun {
 
 // Runs a session without a window: fixed frames of 1/60 s, as fast as the machine allows, until the
 // given game seconds of unscaled time have passed. With the autopilot and no seconds, until it has
-// won the whole campaign (kCampaignLevels levels), a failure when it gives up or the campaign is not
-// won within kCampaignLimit seconds of game time.
+// won the whole campaign (every town of the level data, GameManager::finalLevelNo), a failure when it
+// gives up or the campaign is not won within kCampaignLimitPerTown seconds of game time a town.
 HeadlessRun runHeadless(GameSession& session, double seconds);
 
-inline constexpr int kCampaignLevels = 4;
-inline constexpr double kCampaignLimit = 3600;
+// The towns a campaign wins, known once the first frame has run.
+int campaignTowns();
+
+inline constexpr double kCampaignLimitPerTown = 900;

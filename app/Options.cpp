@@ -67,7 +67,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::Range(1, kMaxFrames));
     app.add_option("--scene", o.scene, "Start in this scene of the level data instead of the first (e.g. Viewer)");
     app.add_flag("--capture", o.capture, "Switch on the capture keys for recording clips");
-    app.add_flag("--autopilot", o.autopilot, "Let a player made of code play the levels through the stick (a demo; headless without --seconds, until four levels are won)");
+    app.add_flag("--autopilot", o.autopilot, "Let a player made of code play the levels through the stick (a demo; headless without --seconds, until every town is won)");
     app.add_flag("--remote", o.remote, "Live mode: input events (the input-script format without t) from standard input, state lines to standard output");
     app.add_option("--remote-every", o.remoteEvery, "With --remote: frames between state lines")->check(CLI::PositiveNumber);
     try {

@@ -1,5 +1,5 @@
-// The whole campaign as the autopilot plays it headless: the four levels from a fresh save, level
-// loads and restarts included, until it taps the fourth winning panel. Counters: the wall time one
+// The whole campaign as the autopilot plays it headless: every town from a fresh save, level loads
+// and restarts included, until it taps the last town's winning panel. Counters: the wall time one
 // minute of game time takes, the slowest frame of all and the slowest frame of play (leaving out each
 // level's first second, which loads it), and the game time the campaign took.
 #include <benchmark/benchmark.h>
@@ -32,9 +32,9 @@ void BM_AutopilotCampaign(benchmark::State& state) {
         }
         const Autopilot& pilot = *session->autopilot();
         long frames = 0;
-        const long limit = long(kCampaignLimit / kFrame);
         const auto start = clock::now();
-        while (pilot.levelsWon() < kCampaignLevels && !pilot.gaveUp() && frames < limit) {
+        auto unfinished = [&] { return frames == 0 || pilot.levelsWon() < campaignTowns(); };
+        while (unfinished() && !pilot.gaveUp() && frames < long(kCampaignLimitPerTown * campaignTowns() / kFrame)) {
             const auto before = clock::now();
             session->frame(kFrame);
             const double took = std::chrono::duration<double>(clock::now() - before).count();
@@ -45,8 +45,8 @@ void BM_AutopilotCampaign(benchmark::State& state) {
         }
         wall += std::chrono::duration<double>(clock::now() - start).count();
         game += double(frames) * kFrame;
-        if (pilot.levelsWon() < kCampaignLevels) {
-            state.SkipWithError("the autopilot did not win the four levels");
+        if (unfinished()) {
+            state.SkipWithError("the autopilot did not win every town");
             return;
         }
     }

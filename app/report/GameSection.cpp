@@ -1,4 +1,4 @@
-// "game": the outcome and state of play, level counters, money and settings.
+// "game": the outcome and state of play, level counters (finalLevelNo: the towns), money and settings.
 #include "app/report/ReportSection.hpp"
 #include "game/state/GameManager.hpp"
 
@@ -17,6 +17,7 @@ static nlohmann::json gameSection(GameSession&) {
         {"playingState", eng::EnumNames<GameManager::PlayingState>::names[std::size_t(gm->playingState)]},
         {"levelNo", gm->levelNo},
         {"levelNoText", gm->levelNoText},
+        {"finalLevelNo", gm->finalLevelNo},
         {"groupLevel", gm->groupLevel},
         {"specialLevel", gm->specialLevel},
         {"currency", gm->currency},

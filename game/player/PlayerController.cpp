@@ -43,7 +43,6 @@ constexpr float kFarthestTargetSquared = 100;   // the boss never picks a rival 
 constexpr float kArrowHideDistance = 4.5f;
 constexpr double kCalmDownSeconds = 3;
 constexpr double kStopAfterWinSeconds = 0.5;
-constexpr int kLevelsInCycle = 4;
 
 } // namespace
 
@@ -350,7 +349,8 @@ void PlayerController::playerWon() {
         gm->hasLoadedLevel = false;
     }
     if (AI_Manager::instance) AI_Manager::instance->TurnOffHealtBars();
-    if (GameManager* gm = GameManager::instance; gm && gm->levelNo > kLevelsInCycle) {
+    // After the last town play starts over at the first; the level reached counts on.
+    if (GameManager* gm = GameManager::instance; gm && gm->finalLevelNo > 0 && gm->levelNo > gm->finalLevelNo) {
         gm->levelNo = 1;
         if (SaveManager::instance) SaveManager::instance->Save();
     }

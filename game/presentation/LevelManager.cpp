@@ -39,7 +39,15 @@ void LevelManager::onDestroy() {
 
 void LevelManager::onStart() {
     SetVariables();
+    countTowns();
     startRoutine(spawnLevel());
+}
+
+// The level list is the one place that says how many towns there are: the last of them ends the
+// game and the next win starts again at the first, so a town added to the list is played after the
+// one before it. Start hooks run after every creation hook, so the game manager is there.
+void LevelManager::countTowns() {
+    if (isLevelSpawned && !levels.empty() && GameManager::instance) GameManager::instance->finalLevelNo = int(levels.size());
 }
 
 void LevelManager::SetVariables() {

@@ -17,7 +17,7 @@ class LevelManager : public eng::Component {
 public:
     static LevelManager* instance;
 
-    std::vector<eng::TemplateRef> levels;   // level number n at index n - 1
+    std::vector<eng::TemplateRef> levels;   // level number n at index n - 1; their number is GameManager::finalLevelNo
     bool isLevelSpawned = false;
     bool isLevelPicked = false;             // always levelNumber, whatever the level number
     int levelNumber = 0;                    // an index into levels
@@ -49,6 +49,7 @@ protected:
     void onDestroy() override;
 
 private:
+    void countTowns();
     eng::Routine spawnLevel();
     int chooseLevel();
     void showLevelTargets(int index);

@@ -14,8 +14,12 @@ eng::Routine MainCanvasGroupLevel::startingRoutine() {
     co_await eng::until([] { return SaveManager::instance && SaveManager::instance->hasLoaded; });
     if (!GameManager::instance) co_return;
     colourIndicators();
-    if (levelText) levelText->text = "Lv " + std::to_string(GameManager::instance->levelNo);
+    if (levelText) levelText->text = "Lv " + std::to_string(GameManager::instance->levelNoText);
 }
+
+// The row and the text show the level the player has reached, which counts on over every win, as
+// the row's numbers (from the group's first level) do. The town played (levelNo) starts again at 1
+// after the last town: shown, a player in the second round would read his progress as lost.
 
 void MainCanvasGroupLevel::colourIndicators() {
     const GameManager& gm = *GameManager::instance;
@@ -28,7 +32,7 @@ void MainCanvasGroupLevel::colourIndicators() {
         // Each indicator's look follows the number its label shows.
         auto* image = levelIndicator[i]->getComponent<eng::Image>();
         if (image && levelImages.size() >= 3)
-            image->sprite = levelImages[number < gm.levelNo ? 0 : number == gm.levelNo ? 1 : 2];
+            image->sprite = levelImages[number < gm.levelNoText ? 0 : number == gm.levelNoText ? 1 : 2];
     }
 }
 

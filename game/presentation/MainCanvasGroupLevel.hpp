@@ -12,7 +12,8 @@ class Text;
 }
 
 // The level read-out of the group layout: a row of indicators numbered from the group's first level
-// (passed, current and coming levels look different), the text "Lv 12", and a slider that follows
+// (passed, current and coming levels look different), the text "Lv 12" of the level reached
+// (levelNoText, which counts on after the last town), and a slider that follows
 // the boss's progress along the level (his z, over the level controller's levelBarRange).
 class MainCanvasGroupLevel : public eng::Component {
 public:

@@ -8,7 +8,8 @@
 
 eng::Routine MainCanvasIndivisualLevel::startingRoutine() {
     co_await eng::until([] { return SaveManager::instance && SaveManager::instance->hasLoaded; });
-    if (levelText && GameManager::instance) levelText->text = "Lv:" + std::to_string(GameManager::instance->levelNo);
+    // The level reached, not the town played, which starts again at 1 after the last one.
+    if (levelText && GameManager::instance) levelText->text = "Lv:" + std::to_string(GameManager::instance->levelNoText);
 }
 
 GETAWAY_COMPONENT(MainCanvasIndivisualLevel,

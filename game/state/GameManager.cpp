@@ -74,7 +74,7 @@ void GameManager::HasWon(bool value) {
     if (!value) return;
     auto& analytics = world().service<eng::Analytics>();
     analytics.levelCompleted();
-    if (levelNo == 4) analytics.gameEnded();
+    if (levelNo == finalLevelNo) analytics.gameEnded();   // the last town won
     playingState = PlayingState::Winning;
     panelsVisibility(PlayingState::Winning);
     world().service<eng::Sound>().play("win");

@@ -36,8 +36,8 @@ public:
     glm::vec2 swipe{0};
     float sensitivity = 0;
     int levelNo = 1;
-    int levelNoText = 1;
-    int finalLevelNo = 0;
+    int levelNoText = 1;    // the level reached, counted on over every win; what the HUD shows
+    int finalLevelNo = 0;   // the number of towns: the level spawner sets it from its level list
     int groupLevel = 0;
     int specialLevel = 0;
     float currency = 0;

@@ -15,8 +15,12 @@ namespace {
 // Counters the game can count on from there: the level counters grow by at most five a win, so a
 // million leaves room for any run, and the level's place in its group of five is 1 to 5.
 constexpr int kMaxCount = 1000000;
-// Money, health and damage beyond this are no longer counted to the unit by a float.
-constexpr float kMaxAmount = 1e9f;
+// The most money the HUD shows in its short form, "999.9T": every amount up to it is the player's and
+// is kept; past it the text would outgrow the money panel.
+constexpr float kMaxMoney = 999.9e12f;
+// No upgrade comes near a billion of health or damage; past it a fight ends the same, and the cap
+// keeps the sums made with them finite.
+constexpr float kMaxStrength = 1e9f;
 
 // A name from the file, as a log line can show it: control characters escaped, and long ones cut.
 std::string shown(const std::string& name) {
@@ -174,26 +178,30 @@ void SaveManager::keepUsableValues(const PlayerSaveData& fresh) {
                             std::to_string(usable));
         *r.value = usable;
     }
-    // Amounts that are no number, or past what the game adds to and shows, take the value a new save
-    // starts from: NaN money or health would stay NaN for good, a van without health is wrecked at the
-    // start and weapons without damage never end a fight.
+    // An amount that is no number is damaged and takes the value a new save starts from: NaN money or
+    // health would stay NaN for good. So does health or damage of none: a van without health is
+    // wrecked at the start and weapons without damage never end a fight. Any other amount is the
+    // player's: past the most the game uses it is capped, never reset.
     struct Amount {
         const char* name;
         float* value;
         float fresh;
-        bool positive;
+        float most;      // capped to -most ... most
+        bool positive;   // health and damage: 0 or less is none
     };
     const Amount amounts[] = {
-        {"PlayerWeaponDamage", &p.PlayerWeaponDamage, fresh.PlayerWeaponDamage, true},
-        {"VanHealth", &p.VanHealth, fresh.VanHealth, true},
-        {"currency", &p.currency, fresh.currency, false},
+        {"PlayerWeaponDamage", &p.PlayerWeaponDamage, fresh.PlayerWeaponDamage, kMaxStrength, true},
+        {"VanHealth", &p.VanHealth, fresh.VanHealth, kMaxStrength, true},
+        {"currency", &p.currency, fresh.currency, kMaxMoney, false},
     };
     for (const auto& a : amounts) {
         const float v = *a.value;
-        if (std::isfinite(v) && std::abs(v) <= kMaxAmount && !(a.positive && v <= 0)) continue;
+        const bool damaged = !std::isfinite(v) || (a.positive && v <= 0);
+        const float usable = damaged ? a.fresh : std::clamp(v, -a.most, a.most);
+        if (!damaged && usable == v) continue;
         world().log().write("Save: " + std::string(a.name) + " " + SaveData::formatFloat(v) + " in the file is out of range; using " +
-                            SaveData::formatFloat(a.fresh));
-        *a.value = a.fresh;
+                            SaveData::formatFloat(usable));
+        *a.value = usable;
     }
 }
 

@@ -1,9 +1,9 @@
-// The autopilot wins each of the four levels, one test a level, each within its own limit of game
+// The autopilot wins each of the shipped towns, one test a level, each within its own limit of game
 // time: level 1 from a fresh save, the others each from a save made by hand in the shape of the one
 // the game writes when the level before is won (its number, the chain from its start, the crew, gun
 // and money a player has by then); the levels do not hand their saves on to each other. After
 // the win it taps the winning panel's button and the next level starts, as the counting rules say:
-// after the fourth the first again, with the level text at five; after a loss it taps RETRY and plays
+// after the last town the first again, with the level text counting on; after a loss it taps RETRY and plays
 // the same level again. The checks read only the report and the save file (the campaign section
 // says which levels were played and how each ended).
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST_P(AutopilotCampaign, WinsTheLevelTapsNextAndTheLevelThatFollowsStarts) {
     r = game.runUntil(r["time"].get<double>() + 3);
 
     // Lost tries along the way played this level again; then it was won and the next one plays.
-    const int next = run.level % 4 + 1;   // four wraps round to one
+    const int next = run.level % r["game"]["finalLevelNo"].get<int>() + 1;   // the last town wraps round to the first
     const auto& plays = r["campaign"]["levels"];
     ASSERT_GE(plays.size(), 2u) << plays.dump();
     for (std::size_t i = 0; i + 1 < plays.size(); ++i) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
+#include "game/player/PlayerController.hpp"
+#include "game/state/GameManager.hpp"
 #include "game/state/SaveData.hpp"
 #include "tests/app/ShippedGame.hpp"
 
@@ -80,6 +83,66 @@ TEST(LevelSpawnRun, ATownWithMoreTargetsThanSlotsShowsThemAll) {
                                            "Site 2/Gang/Rival 2", "Site 3/Gang/Rival 1", "Site 3/Gang/Rival 2",
                                            "Site 4/Gang/Gang Boss"};
     EXPECT_EQ(names, want);
+}
+
+// A copy of the level data with a fifth town, added as a designer adds one: the town file, its entry
+// in the level list and its targets bar in the HUD. Nothing else says how many towns there are: the
+// fourth win leads to the fifth town, the fifth win ends the game and leads back to the first, and
+// the HUD's level row counts on.
+TEST(LevelSpawnRun, AFifthTownInTheLevelListIsPlayedAfterTheFourth) {
+    ShippedGame game;
+    const std::filesystem::path content = game.dataDir().parent_path() / "content";
+    std::filesystem::copy(GETAWAY_SOURCE_DIR "/content", content, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(content / "towns/Level1.json", content / "towns/Level5.json");
+    auto edit = [&](const char* file, const std::function<void(nlohmann::json&)>& change) {
+        nlohmann::json j = nlohmann::json::parse(state_test::readBytes(content / file));
+        change(j);
+        state_test::writeBytes(content / file, j.dump());
+    };
+    edit("scenes/Main.json", [](nlohmann::json& scene) {
+        for (auto& object : scene.at("objects"))
+            if (object.value("name", "") == "Levels") object["components"][0]["fields"]["levels"].push_back({{"template", "Level5"}});
+    });
+    edit("templates/HUD.json", [](nlohmann::json& hud) {
+        for (auto& child : hud.at("children"))
+            if (child.at("name") == "Targets") {
+                child["components"][1]["fields"]["levelTargets"].push_back({{"ref", "Targets/Level 5"}});
+                child["children"].push_back({{"template", "TargetsBar"}, {"name", "Level 5"}});
+            }
+    });
+    game.options().contentDir = content.string();
+    SaveData save;
+    save.saveName = "progress";
+    save.playerSaveData.levelNo = save.playerSaveData.levelNoText = save.playerSaveData.specialLevel = 4;
+    state_test::writeBytes(game.dataDir() / "progress.save", save.toXml());
+    ASSERT_TRUE(game.start()) << game.error();
+
+    double t = 0.5;
+    auto winAndGoOn = [&] {
+        PlayerController::instance->playerWon();
+        GameManager::instance->RestartFunction();   // the winning panel's button
+        t += 0.5;
+        return game.runUntil(t);
+    };
+    nlohmann::json r = game.runUntil(t);
+    ASSERT_EQ(r["level"]["levelObject"], "Level4");
+    EXPECT_EQ(r["game"]["finalLevelNo"], 5);
+    EXPECT_EQ(r["hud"]["levelTexts"], nlohmann::json::array({"Lv 4"}));
+
+    r = winAndGoOn();
+    EXPECT_EQ(r["level"]["levelObject"], "Level5");
+    EXPECT_EQ(r["targets"]["bar"], "Level 5");
+    EXPECT_EQ(r["save"]["playerSaveData"]["levelNo"], 5);
+    EXPECT_EQ(r["hud"]["levelTexts"], nlohmann::json::array({"Lv 5"}));
+    EXPECT_EQ(state_test::readBytes(game.dataDir() / "analytics.jsonl").find("game_ended"), std::string::npos)
+        << "the fourth town does not end the game";
+
+    r = winAndGoOn();
+    EXPECT_EQ(r["level"]["levelObject"], "Level1");
+    EXPECT_EQ(r["game"]["levelNoText"], 6);
+    EXPECT_EQ(r["hud"]["levelTexts"], nlohmann::json::array({"Lv 6"}));
+    EXPECT_NE(state_test::readBytes(game.dataDir() / "analytics.jsonl").find("game_ended"), std::string::npos)
+        << "the fifth town ends it";
 }
 
 } // namespace

@@ -86,22 +86,44 @@ TEST_F(Program, TheSameSeedAndScriptGiveTheSameReport) {
     EXPECT_EQ(first.dump(1), second.dump(1));
 }
 
-// Headless without --seconds the autopilot plays the campaign and the program stops once the fourth
-// level is won and the next one has started: the first again, with the level text at five.
-TEST_F(Program, HeadlessAutopilotPlaysUntilFourLevelsAreWon) {
+// Headless without --seconds the autopilot plays the campaign and the program stops once the last
+// town is won and the next one has started: the first again, with the level text counting on.
+TEST_F(Program, HeadlessAutopilotPlaysUntilEveryTownIsWon) {
     ASSERT_EQ(run("--headless --autopilot --report r.json"), 0) << read("err.txt");
     const auto report = nlohmann::json::parse(read("r.json"));
     const auto& campaign = report.at("campaign");
-    EXPECT_EQ(campaign.at("levelsWon"), 4);
-    std::vector<int> won;
+    const int towns = report.at("game").at("finalLevelNo");
+    EXPECT_EQ(towns, 4) << "the towns of the level list";
+    EXPECT_EQ(campaign.at("levelsWon"), towns);
+    std::vector<int> won, want;
     for (const auto& play : campaign.at("levels"))
         if (play.at("ended") == "won") won.push_back(play.at("level"));
-    EXPECT_EQ(won, (std::vector<int>{1, 2, 3, 4}));
+    for (int town = 1; town <= towns; ++town) want.push_back(town);
+    EXPECT_EQ(won, want);
     EXPECT_EQ(campaign.at("levels").back().at("ended"), "playing");
     EXPECT_LT(campaign.at("levels").back().at("seconds").get<double>(), 2.0) << "it stops as the next level starts";
     EXPECT_EQ(report.at("game").at("levelNo"), 1);
-    EXPECT_EQ(report.at("game").at("levelNoText"), 5);
+    EXPECT_EQ(report.at("game").at("levelNoText"), towns + 1);
     EXPECT_FALSE(report.at("autopilot").at("gaveUp").get<bool>());
+}
+
+// The campaign is as long as the level data says: on the small arena, whose scene counts five levels,
+// the program stops after the fifth win, not the fourth.
+TEST_F(Program, TheCampaignWinsAsManyTownsAsTheLevelDataCounts) {
+    fs::copy(GETAWAY_SOURCE_DIR "/tests/data/fight", dir / "fight", fs::copy_options::recursive);
+    std::string scene = read("fight/scenes/Main.json");
+    const auto at = scene.find("\"finalLevelNo\": 4");
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, std::string("\"finalLevelNo\": 4").size(), "\"finalLevelNo\": 5");
+    write("fight/scenes/Main.json", scene);
+    ASSERT_EQ(run("--headless --autopilot --content fight --report r.json"), 0) << read("err.txt");
+    const auto report = nlohmann::json::parse(read("r.json"));
+    std::vector<int> won;
+    for (const auto& play : report.at("campaign").at("levels"))
+        if (play.at("ended") == "won") won.push_back(play.at("level"));
+    EXPECT_EQ(won, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(report.at("game").at("levelNo"), 1);
+    EXPECT_EQ(report.at("game").at("levelNoText"), 6);
 }
 
 // What the run itself needs and cannot have is a failure of the run (1), not of the arguments (2).

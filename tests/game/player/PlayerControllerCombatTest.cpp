@@ -97,12 +97,14 @@ TEST(BossCombat, ARobbedShopPaysItsCash) {
     EXPECT_FLOAT_EQ(w.gm().currency, 350.5f);
 }
 
+// After the last town (finalLevelNo, the number of towns) play starts over at the first.
 TEST(BossCombat, BeatingTheLastSitesGangWinsTheLevel) {
-    struct Case { int levelNo; int after; };
-    for (const Case c : {Case{1, 2}, Case{4, 1}}) {
+    struct Case { int levelNo, towns, after; };
+    for (const Case c : {Case{1, 4, 2}, Case{4, 4, 1}, Case{4, 5, 5}, Case{5, 5, 1}}) {
+        SCOPED_TRACE("level " + std::to_string(c.levelNo) + " of " + std::to_string(c.towns));
         Layout l;
         l.rivals = {{{0, 0, 5}}, {{1, 0, 5}}};
-        l.gameFields = R"({"levelNo": )" + std::to_string(c.levelNo) + "}";
+        l.gameFields = R"({"levelNo": )" + std::to_string(c.levelNo) + R"(, "finalLevelNo": )" + std::to_string(c.towns) + "}";
         l.saveFields = R"({"activeSave": {"playerSaveData": {"objectiveCompleted": 0, "objectiveNumber": 3}}})";
         CombatWorld w(l);
         w.rival(1).GetShot(100, true);
@@ -119,7 +121,7 @@ TEST(BossCombat, BeatingTheLastSitesGangWinsTheLevel) {
         const SaveData saved = SaveData::fromXml(state_test::readBytes(w.dir.path() / "test.save"), error).value();
         EXPECT_EQ(saved.playerSaveData.levelNo, c.after);
         EXPECT_EQ(saved.playerSaveData.objectiveNumber, 0);
-        EXPECT_EQ(w.events.back().name, c.levelNo == 4 ? "game_ended" : "level_completed");
+        EXPECT_EQ(w.events.back().name, c.levelNo == c.towns ? "game_ended" : "level_completed");
         const auto t = w.timeline().toJson();
         EXPECT_EQ(t[t.size() - 2]["event"], "gang wiped");
         EXPECT_EQ(t.back()["event"], "level won");

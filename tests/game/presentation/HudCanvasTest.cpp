@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/audio/Sound.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/ClipPlayer.hpp"
@@ -68,22 +70,28 @@ std::string hud(const std::string& level = "") {
         {"name": "Losing", "active": false, "components": [{"type": "RectTransform"}]}]}])";
 }
 
-std::string savedWith(float money, int levelNo, int groupLevel) {
+// The level counters of the save: the town played, the level reached and the first of its group of five.
+struct Counters {
+    int levelNo = 1, levelNoText = 1, groupLevel = 1;
+};
+
+std::string savedWith(float money, Counters counters) {
     SaveData d;
     d.saveName = "test";
     d.playerSaveData.currency = money;
-    d.playerSaveData.levelNo = levelNo;
-    d.playerSaveData.groupLevel = groupLevel;
+    d.playerSaveData.levelNo = counters.levelNo;
+    d.playerSaveData.levelNoText = counters.levelNoText;
+    d.playerSaveData.groupLevel = counters.groupLevel;
     return d.toXml();
 }
 
 struct Hud {
     StateWorld s;
-    Hud(const char* canvasType, const char* currencyType, float money = 0, int levelNo = 1, int groupLevel = 1, const std::string& level = "")
+    Hud(const char* canvasType, const char* currencyType, float money = 0, Counters counters = {}, const std::string& level = "")
         : s(stateScene(std::string(R"({"isTesting": true, "gameCanvasType": ")") + canvasType + R"(", "currencyType": ")" +
                            currencyType + R"("})",
                        "{}", hud(level)),
-            true, savedWith(money, levelNo, groupLevel)) {
+            true, savedWith(money, counters)) {
         s.frames(3);
     }
     eng::GameObject* at(const char* path) const { return s.world->findObject("HUD")->find(path); }
@@ -171,29 +179,37 @@ TEST(HudCanvas, PanelsFollowThePlayingState) {
     EXPECT_TRUE(h.shown("Losing"));
 }
 
-TEST(HudCanvas, LevelReadOuts) {
-    {
-        Hud group("GroupLevel", "Coins", 0, 3);
-        const char* looks[] = {"passed", "passed", "current", "coming", "coming"};
+// The row and the text show the level the player has reached, counted on over every win; the town
+// played starts again at 1 after the last one, so from the second round on the two differ.
+TEST(HudCanvas, LevelReadOutsShowTheLevelReached) {
+    struct Case {
+        const char* name;
+        Counters counters;
+        const char* text;
+        int first;           // the number of the row's first circle
+        const char* looks;   // of the five circles: p passed, c current, n coming
+    };
+    const Case cases[] = {
+        {"the first round, third town", {3, 3, 1}, "Lv 3", 1, "ppcnn"},
+        {"the second round, first town again", {1, 6, 6}, "Lv 6", 6, "cnnnn"},
+        {"the second round, third town", {3, 8, 6}, "Lv 8", 6, "ppcnn"},
+        {"the third round", {4, 12, 11}, "Lv 12", 11, "pcnnn"},
+        // A group level near the top of an int, from an edited save: the row's sums would overflow.
+        {"a huge group level", {1, 1000000, 2147483644}, "Lv 1000000", 1000000, "cnnnn"},
+    };
+    const std::map<char, std::string> look = {{'p', "passed"}, {'c', "current"}, {'n', "coming"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hud group("GroupLevel", "Coins", 0, c.counters);
         for (int i = 0; i < 5; ++i) {
             const std::string path = "Group/Row/L" + std::to_string(i);
-            EXPECT_EQ(group.text((path + "/N").c_str()), std::to_string(i + 1));
-            EXPECT_EQ(group.at(path.c_str())->getComponent<eng::Image>()->sprite, looks[i]) << path;
+            EXPECT_EQ(group.text((path + "/N").c_str()), std::to_string(c.first + i));
+            EXPECT_EQ(group.at(path.c_str())->getComponent<eng::Image>()->sprite, look.at(c.looks[i])) << path;
         }
-        EXPECT_EQ(group.text("Group/Level"), "Lv 3");
+        EXPECT_EQ(group.text("Group/Level"), c.text);
         EXPECT_FLOAT_EQ(group.at("Group/Bar")->getComponent<eng::Slider>()->value, 40) << "the boss's z";
     }
-    {
-        Hud twelve("GroupLevel", "Coins", 0, 12);
-        EXPECT_EQ(twelve.text("Group/Level"), "Lv 12");
-    }
-    {
-        // A group level near the top of an int, from an edited save: the row's sums would overflow.
-        Hud huge("GroupLevel", "Coins", 0, 1, 2147483644);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(huge.text(("Group/Row/L" + std::to_string(i) + "/N").c_str()), std::to_string(1000000 + i));
-    }
-    Hud individual("IndivisualLevel", "Coins", 0, 12);
+    Hud individual("IndivisualLevel", "Coins", 0, {2, 12, 11});
     EXPECT_EQ(individual.text("Individual/Level"), "Lv:12");
 }
 
@@ -214,7 +230,7 @@ TEST(HudCanvas, TheLevelBarRunsOverTheTownsOwnStretch) {
         const std::string level = c.range ? std::string(R"({"name": "Level", "components": [{"type": "LevelController", "fields": {"playerPos": [0, 0, 40], "levelBarRange": )") +
                                                 c.range + "}}]},"
                                           : "";
-        Hud h("GroupLevel", "Coins", 0, 1, 1, level);
+        Hud h("GroupLevel", "Coins", 0, {}, level);
         const eng::Slider& bar = *h.at("Group/Bar")->getComponent<eng::Slider>();
         EXPECT_FLOAT_EQ(bar.minValue, c.min);
         EXPECT_FLOAT_EQ(bar.maxValue, c.max);

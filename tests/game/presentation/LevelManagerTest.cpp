@@ -106,6 +106,7 @@ TEST(LevelManager, TheLevelNumberChoosesTheLevelAndItsBar) {
         EXPECT_EQ(w.level(), c.level);
         EXPECT_EQ(w.spawner().spawnedLevel()->transform().parent(), &w.spawner().transform());
         EXPECT_EQ(w.barsShown(), std::vector<int>{c.bar});
+        EXPECT_EQ(GameManager::instance->finalLevelNo, kLevels) << "the level list counts the towns";
     }
 }
 

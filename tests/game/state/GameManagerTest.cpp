@@ -21,11 +21,14 @@ TEST(GameManager, LevelCountersAdvanceOnAWinByCountingMode) {
         Events events;
     };
     const Case cases[] = {
-        {"individual, level 4 of 10", Mode::IndivisualLevel, 4, 10, 7, 1, 1, 5, 8, 1, 1, {"level_completed", "game_ended"}},
-        {"individual, the final level", Mode::IndivisualLevel, 6, 6, 6, 1, 1, 1, 7, 1, 1, {"level_completed"}},
+        // The game ends with the last town, finalLevelNo, whatever their number.
+        {"individual, level 4 of 10", Mode::IndivisualLevel, 4, 10, 7, 1, 1, 5, 8, 1, 1, {"level_completed"}},
+        {"individual, the final level", Mode::IndivisualLevel, 6, 6, 6, 1, 1, 1, 7, 1, 1, {"level_completed", "game_ended"}},
         {"group, fifth of its group", Mode::GroupLevel, 5, 0, 5, 1, 5, 6, 6, 6, 1, {"level_completed"}},
         {"group, inside its group", Mode::GroupLevel, 2, 0, 2, 1, 2, 3, 3, 1, 3, {"level_completed"}},
-        {"custom", Mode::CustomLevel, 4, 0, 3, 1, 2, 5, 3, 1, 2, {"level_completed", "game_ended"}},
+        {"group, the last of five towns", Mode::GroupLevel, 5, 5, 5, 1, 5, 6, 6, 6, 1, {"level_completed", "game_ended"}},
+        {"group, the fourth of five towns", Mode::GroupLevel, 4, 5, 4, 1, 4, 5, 5, 1, 5, {"level_completed"}},
+        {"custom, the last town", Mode::CustomLevel, 4, 4, 3, 1, 2, 5, 3, 1, 2, {"level_completed", "game_ended"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

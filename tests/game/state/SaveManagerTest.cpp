@@ -250,6 +250,51 @@ TEST(SaveManager, UnusableValuesTakeTheNearestUsableOne) {
     EXPECT_EQ(s.gm().groupLevel, 1000005);
 }
 
+// Money, van health and gun damage from the file: every amount the game can use is the player's and
+// is kept; past the most it uses it is capped; only what is no number, or no health or damage at
+// all, is replaced by the scene's value.
+TEST(SaveManager, SavedAmountsAreKeptOrCappedAndOnlyDamagedOnesReplaced) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float PlayerSaveData::*field;
+        float saved, loaded;
+    };
+    const PlayerSaveData fresh;
+    const Case cases[] = {
+        {"money the HUD shows as 3.0B", &PlayerSaveData::currency, 3e9f, 3e9f},
+        {"money in the trillions", &PlayerSaveData::currency, 5e14f, 5e14f},
+        {"money in debt", &PlayerSaveData::currency, -2.5e6f, -2.5e6f},
+        {"money past 999.9T", &PlayerSaveData::currency, 1e20f, 999.9e12f},
+        {"debt past -999.9T", &PlayerSaveData::currency, -3e38f, -999.9e12f},
+        {"money that is no number", &PlayerSaveData::currency, nan, fresh.currency},
+        {"endless money", &PlayerSaveData::currency, inf, fresh.currency},
+        {"a van bought up far", &PlayerSaveData::VanHealth, 25000, 25000},
+        {"a van past a billion", &PlayerSaveData::VanHealth, 2e12f, 1e9f},
+        {"a van without health", &PlayerSaveData::VanHealth, 0, fresh.VanHealth},
+        {"a van of endless health", &PlayerSaveData::VanHealth, inf, fresh.VanHealth},
+        {"a strong gun", &PlayerSaveData::PlayerWeaponDamage, 1.5e6f, 1.5e6f},
+        {"a gun past a billion", &PlayerSaveData::PlayerWeaponDamage, 3e38f, 1e9f},
+        {"a gun of negative damage", &PlayerSaveData::PlayerWeaponDamage, -8, fresh.PlayerWeaponDamage},
+        {"a gun whose damage is no number", &PlayerSaveData::PlayerWeaponDamage, nan, fresh.PlayerWeaponDamage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveData d;
+        d.saveName = "test";
+        d.playerSaveData.*c.field = c.saved;
+        StateWorld s(stateScene(), true, fileOf(d));
+        EXPECT_EQ(s.sm().activeSave.playerSaveData.*c.field, c.loaded);
+        if (c.field == &PlayerSaveData::currency) {
+            EXPECT_EQ(s.gm().currency, c.loaded);
+        }
+        // What is kept is also what the next save writes.
+        s.sm().Save();
+        EXPECT_EQ(s.savedRecord().playerSaveData.*c.field, c.loaded);
+    }
+}
+
 TEST(SaveManager, DeletingKeepsTheRecordSoTheNextSaveWritesItAgain) {
     StateWorld s;
     s.sm().activeSave.playerSaveData.VanHealth = 180;
