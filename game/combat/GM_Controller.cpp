@@ -161,7 +161,7 @@ void GM_Controller::Die() {
                 }
             }
             showBar(false);
-            startRoutine(setUnActive());
+            unActive_ = startRoutine(setUnActive());
             world().log().write("Crew Has died");
         } else {
             // The current group hears of the death, whichever group the rival came from.
@@ -231,6 +231,9 @@ bool GM_Controller::healStep() {
 
 void GM_Controller::RevivePlayer() {
     if (!dead) return;
+    // A member hired again within 5 s of his death is back in the crew: the removal that death
+    // scheduled would switch him off while the van waits for him.
+    stopRoutine(unActive_);
     if (AIcontroller) {
         AIcontroller->aIState = GM_AI::AIState::idle;
         if (AIcontroller->navMeshAgent) AIcontroller->navMeshAgent->setEnabled(false);

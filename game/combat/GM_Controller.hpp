@@ -83,6 +83,7 @@ private:
     glm::vec3 prePos{0};
     eng::Ref<GM_Controller> lastShooter_;
     eng::Ref<GM_Controller> killedBy_;
+    eng::RoutineHandle unActive_;   // the removal after a crew member's death, while it waits
 
     // A target unit takes a slot of the level's targets bar; its death marks that slot.
     void addToTargetsBar(const GM_Type& look);

@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Timeline.hpp"
+#include "game/state/GameManager.hpp"
 
 EolController* EolController::instance = nullptr;
 
@@ -16,11 +17,18 @@ void EolController::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void EolController::onFrame() {
+    if (!isTriggered && GameManager::instance && GameManager::instance->hasWon) burst("won");
+}
+
 void EolController::onTriggerEnter(eng::Collider& other) {
-    if (!other.gameObject().compareTag("Player") || isTriggered) return;
+    if (other.gameObject().compareTag("Player") && !isTriggered) burst("walked in");
+}
+
+void EolController::burst(const char* cause) {
     isTriggered = true;
     if (confettiHolder) confettiHolder->setActive(true);
-    world().service<eng::Timeline>().record("confetti", {{"at", gameObject().name()}});
+    world().service<eng::Timeline>().record("confetti", {{"at", gameObject().name()}, {"cause", cause}});
 }
 
 GETAWAY_COMPONENT(EolController,

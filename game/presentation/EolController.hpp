@@ -2,7 +2,9 @@
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Ref.hpp"
 
-// The end-of-level trigger: the first time the boss walks in, the confetti goes off.
+// The end of the level's confetti: it goes off once, when the level is won or, before that, the
+// first time the boss walks into the trigger over the last shop's pad. The win comes where the gang
+// boss falls and nobody walks anywhere after it, so the trigger alone would leave it unseen.
 class EolController : public eng::Component {
 public:
     static EolController* instance;
@@ -15,5 +17,9 @@ public:
 protected:
     void onCreate() override { instance = this; }
     void onDestroy() override;
+    void onFrame() override;
     void onTriggerEnter(eng::Collider& other) override;
+
+private:
+    void burst(const char* cause);
 };

@@ -167,18 +167,27 @@ void GameManager::RestartFunction() {
     HasLost(false);
     // A restart from the pause menu would otherwise load a frozen level.
     world().time().timeScale = 1;
+    inputBeforePause_.reset();
     killAllTweens();
     world().reloadActiveScene();
 }
 
 void GameManager::PauseFunction() {
+    // A second pause must not forget what the first one found.
+    if (!inputBeforePause_) inputBeforePause_ = gameInputEnabled;
     world().time().timeScale = 0;
     gameInputEnabled = false;
 }
 
+// Resuming gives back the stick only if play had it: behind the winning and losing panels it stays
+// off (else the wrecked van drives on under the losing panel), and a scripted move that held it off
+// when the game paused still holds it, unless that move ended meanwhile and switched it back on.
 void GameManager::ResumeFunction() {
     world().time().timeScale = 1;
-    gameInputEnabled = true;
+    const bool before = inputBeforePause_.value_or(true);
+    inputBeforePause_.reset();
+    const bool levelOver = playingState == PlayingState::Winning || playingState == PlayingState::Losing;
+    gameInputEnabled = !levelOver && (before || gameInputEnabled);
 }
 
 void GameManager::advanceLevelCounters() {

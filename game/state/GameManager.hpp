@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -99,6 +100,7 @@ private:
     void killAllTweens();
 
     std::int64_t restartFrame_ = -1;   // the frame of the last restart: one a frame
+    std::optional<bool> inputBeforePause_;   // set while paused
 };
 
 GETAWAY_ENUM(GameManager::PlayingState, "Idle", "Playing", "Eol", "Winning", "Losing", "Battling", "Fighting");

@@ -64,6 +64,14 @@ TEST_P(AutopilotCampaign, WinsTheLevelTapsNextAndTheLevelThatFollowsStarts) {
     const auto& pilot = r["autopilot"];
     EXPECT_EQ(pilot["levelsWon"], 1);
     EXPECT_FALSE(pilot["gaveUp"].get<bool>());
+    // The confetti goes off with the win, while the winning panel shows: before the tap restarts.
+    std::vector<std::string> afterWin;
+    bool won = false;
+    for (const auto& e : r["timeline"]) {
+        won = won || e["event"] == "level won";
+        if (won && (e["event"] == "confetti" || e["event"] == "level restarted")) afterWin.push_back(e["event"]);
+    }
+    EXPECT_EQ(afterWin, (std::vector<std::string>{"confetti", "level restarted"})) << r["timeline"].dump(1);
     for (const auto& e : pilot["stuck"]) EXPECT_TRUE(e["over"].get<bool>()) << "stuck for good: " << e.dump();
 
     // The next level is the one loaded and saved, its chain from the start; the text counts on.

@@ -1,7 +1,8 @@
 // The two ways to lose a level of the shipped game, played by the autopilot from prepared data: the
 // boss shot dead by a gang too strong for him, and the van wrecked by the police. Either way the
-// losing panel comes up, the analytics log has the failure, the save keeps the level, and a tap on
-// the panel's RETRY plays the same level again. Read from the report, the save and the log only.
+// losing panel comes up, the analytics log has the failure, the save keeps the level, pausing and
+// resuming there gives nobody the stick, and a tap on the panel's RETRY plays the same level again.
+// Read from the report, the save and the log only.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -95,6 +96,22 @@ TEST(LossRun, ABossShotDeadOrAWreckedVanLosesAndRetryReplaysTheSameLevel) {
         const auto saved = SaveData::fromXml(state_test::readBytes(game.dataDir() / "progress.save"), error);
         ASSERT_TRUE(saved) << error;
         EXPECT_EQ(saved->playerSaveData.levelNo, 1);
+
+        // Escape pauses and resumes on the panel, then the throttle is held: nothing drives, not
+        // even the wrecked van, and input stays off.
+        const nlohmann::json before = r;
+        auto key = [](double at, const char* name, const char* phase) {
+            return nlohmann::json{{"t", at}, {"key", name}, {"phase", phase}}.dump() + "\n";
+        };
+        game.addInput(key(t + 0.02, "Escape", "down") + key(t + 0.04, "Escape", "up") + key(t + 0.06, "Escape", "down") +
+                      key(t + 0.08, "Escape", "up") + key(t + 0.1, "Up", "down") + key(t + 0.18, "Up", "up"));
+        r = game.runUntil(t + 0.19);
+        EXPECT_EQ(r["game"]["gameInputEnabled"], false);
+        const auto& was = before["van"]["position"];
+        const auto& now = r["van"]["position"];
+        EXPECT_NEAR(std::hypot(now[0].get<double>() - was[0].get<double>(), now[2].get<double>() - was[2].get<double>()), 0, 0.05)
+            << "the van moved behind the panel";
+        EXPECT_EQ(r["boss"]["position"], before["boss"]["position"]);
 
         // RETRY, in the middle of the panel below the title, tapped as soon as the panel is seen.
         const double tap = t + 0.2;

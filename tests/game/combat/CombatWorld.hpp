@@ -1,8 +1,8 @@
 #pragma once
 // A small fight for the tests of game/combat: GameManager and SaveManager, a HUD with its health
-// panel and the two end panels, a camera, the boss (health 100, his own weapon), one robbery site
-// whose gang group stands where the layout says, the crew group with its roster and the level's
-// AI_Manager. Units have no looks and no navigation agent: their weapon and animator are on their
+// panel and the two end panels (and, if asked, the player canvas with its popup), a camera, the
+// boss (health 100, his own weapon), one robbery site whose gang group stands where the layout
+// says, the crew group with its roster and the level's AI_Manager. Units have no looks and no navigation agent: their weapon and animator are on their
 // own object. Frames are 1/60 s.
 #include <memory>
 #include <string>
@@ -28,6 +28,7 @@
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/ObjectiveManager.hpp"
 #include "game/objectives/Placement.hpp"
+#include "game/player/PlayerCanvas.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/MainCanvas.hpp"
 #include "tests/game/player/PlayerControllerWorld.hpp"
@@ -54,6 +55,7 @@ struct Layout {
     float crewHealth = 100, crewDamage = 3;
     std::string saveFields = "{}";
     std::string gameFields = "{}";
+    bool playerCanvas = false;        // the HUD's player canvas with the shipped gang-wiped popup
 };
 
 inline nlohmann::json unitObject(const std::string& name, const std::string& path, const Member& m, const std::string& group,
@@ -88,6 +90,10 @@ inline nlohmann::json arena(const Layout& l) {
                         {{{"name", "Health"}, {"components", {{{"type", "RectTransform"}, {"fields", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}}}}},
                          {{"name", "Winning"}, {"active", false}},
                          {{"name", "Losing"}, {"active", false}}}}});
+    if (l.playerCanvas)
+        objects[0]["children"].push_back({{"name", "PlayerCanvas"},
+                                          {"components", {{{"type", "RectTransform"}},
+                                                          {{"type", "PlayerCanvas"}, {"fields", {{"DeadEnemiesPopup", {{"template", "BonusPopup"}}}}}}}}});
     objects.push_back({{"name", "Camera"}, {"tag", "MainCamera"},
                        {"transform", {{"position", {0, 16, -12}}, {"rotation", {50, 0, 0}}}},
                        {"components", {{{"type", "Camera"}}}}});
@@ -139,7 +145,8 @@ struct CombatWorld {
         const std::string scene = state_test::stateScene(layout.gameFields, layout.saveFields, arena(layout).dump());
         auto content = eng::Content::fromFiles({{"project.json", R"({"tags": ["Untagged", "MainCamera"]})"},
                                                 {"scenes/Fight.json", scene},
-                                                {"templates/HealthBar.json", shippedTemplate("HealthBar")}});
+                                                {"templates/HealthBar.json", shippedTemplate("HealthBar")},
+                                                {"templates/BonusPopup.json", shippedTemplate("BonusPopup")}});
         world = std::make_unique<eng::World>(eng::WorldConfig{1, content});
         world->service<eng::Storage>().setDataDir(dir.path());
         world->service<eng::Analytics>().setSink([this](const eng::AnalyticsEvent& e) { events.push_back(e); });

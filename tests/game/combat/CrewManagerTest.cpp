@@ -142,4 +142,24 @@ TEST(CrewRoster, HiringRevivesTheFirstMemberNotWithTheCrew) {
     EXPECT_FLOAT_EQ(GameManager::instance->currency, money);
 }
 
+// A member hired again within 5 s of his death is with the crew for good: the removal scheduled for
+// that death passes him by. If he dies again, he goes 5 s after the new death, not sooner.
+TEST(CrewRoster, AMemberHiredSoonAfterHisDeathIsNotSwitchedOffByIt) {
+    CrewWorld w(3, 2);
+    GM_Controller& m = w.member(1);
+    m.GetShot(1000, false);
+    w.frames(60 * 2);
+    w.roster().CreateNewCrew();
+    ASSERT_FALSE(m.dead);
+    w.frames(60 * 4);
+    EXPECT_TRUE(m.gameObject().activeSelf()) << "switched off by the earlier death";
+    EXPECT_EQ(w.group().groupMemebers.size(), 2u);
+
+    m.GetShot(1000, false);
+    w.frames(60 * 5 - 2);
+    EXPECT_TRUE(m.gameObject().activeSelf()) << "removed before 5 s";
+    w.frames(3);
+    EXPECT_FALSE(m.gameObject().activeSelf());
+}
+
 } // namespace

@@ -220,3 +220,32 @@ TEST(GM_Controller, WithNoLookMarkedAvailableAUnitWearsItsFirstLook) {
         EXPECT_EQ(r.weaponController->WeaponPController.get(), &r);
     }
 }
+
+// A dead rival lies where he fell for 5 s and is then removed; the gang's bonus popup comes up the
+// moment its last member dies, not before, and goes 1 s later.
+TEST(GM_Controller, ADeadRivalGoesFiveSecondsLaterAndTheLastOneBringsTheGangsPopupForASecond) {
+    Layout l;
+    l.rivals = {{{0, 0, 30}}, {{2, 0, 30}}};
+    l.playerCanvas = true;
+    CombatWorld w(l);
+    auto rivalThere = [&](int n) { return w.world->findObject("Site")->find("Gang/Rival " + std::to_string(n)) != nullptr; };
+    auto popups = [&] { return PlayerCanvas::instance->gameObject().children().size(); };
+
+    w.rival(1).GetShot(100, true);
+    EXPECT_EQ(popups(), 0u) << "members are left";
+    w.frames(60);
+    w.rival(2).GetShot(100, true);
+    EXPECT_EQ(popups(), 1u) << "at the last member's death";
+    w.frames(58);
+    EXPECT_EQ(popups(), 1u) << "gone before the second is out";
+    w.frames(3);
+    EXPECT_EQ(popups(), 0u);
+
+    w.frames(60 * 4 - 63);   // 5 s after the first death, less two frames
+    EXPECT_TRUE(rivalThere(1)) << "removed before 5 s";
+    w.frames(3);
+    EXPECT_FALSE(rivalThere(1));
+    EXPECT_TRUE(rivalThere(2)) << "his own 5 s run from his own death";
+    w.frames(60);
+    EXPECT_FALSE(rivalThere(2));
+}

@@ -1,6 +1,7 @@
 // Hand weapons: the fire-rate countdown, a missing target, and where the damage comes from.
 #include <gtest/gtest.h>
 
+#include "engine/services/Haptics.hpp"
 #include "tests/game/combat/CombatWorld.hpp"
 
 using combat_test::CombatWorld;
@@ -61,4 +62,36 @@ TEST(WeaponController, TheBossesDamageFollowsTheSaveAndTheCrewKeepsItsGroups) {
     gun.Shooting(&w.rival(1));
     EXPECT_FLOAT_EQ(w.rival(1).health, 1000 - 8);
     EXPECT_EQ(w.crew(1).weaponController->weaponDamage, 3);
+}
+
+// The boss's gun buzzes the phone 0.2 s after a shot, and not again until that buzz has played,
+// however fast it fires; the crew's guns never buzz.
+TEST(WeaponController, TheBossesShotsVibrateAtMostEveryFifthOfASecond) {
+    struct Recorder : eng::HapticsBackend {
+        const int* frame = nullptr;
+        std::vector<int> at;   // the frames the buzzes played in
+        void play(eng::HapticPreset, const eng::Rumble&) override { at.push_back(*frame); }
+    };
+    for (const bool boss : {true, false}) {
+        SCOPED_TRACE(boss ? "the boss's gun" : "a crew member's gun");
+        CombatWorld w(oneRival());
+        int frame = 0;
+        auto recorder = std::make_shared<Recorder>();
+        recorder->frame = &frame;
+        w.world->service<eng::Haptics>().setBackend(recorder);
+        WeaponController& gun = *(boss ? w.bossUnit() : w.crew(1)).weaponController;
+        for (frame = 0; frame < 60; ++frame) {
+            gun.fireRateTimer = 0;   // a shot every frame
+            gun.Shooting(&w.rival(1));
+            w.frames(1);
+        }
+        if (!boss) {
+            EXPECT_TRUE(recorder->at.empty());
+            continue;
+        }
+        ASSERT_GE(recorder->at.size(), 4u) << "a second of fire buzzes about five times";
+        EXPECT_LE(recorder->at.size(), 5u);
+        EXPECT_GE(recorder->at[0], 11) << "not at the shot itself";
+        for (std::size_t i = 1; i < recorder->at.size(); ++i) EXPECT_GE(recorder->at[i] - recorder->at[i - 1], 12) << i;
+    }
 }

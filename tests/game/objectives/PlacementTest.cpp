@@ -2,6 +2,7 @@
 // and on leaving or cancelling.
 #include <gtest/gtest.h>
 
+#include "tests/game/combat/CombatWorld.hpp"
 #include "tests/game/objectives/ObjectivesWorld.hpp"
 
 using objectives_test::ObjectivesWorld;
@@ -166,4 +167,25 @@ TEST(Placement, UpgradeRunsOneDelayAtATimeThenRaisesUpdatesAndLeavingStopsIt) {
     w.frames(60);
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(w.object("Site/Station").activeSelf());
+}
+
+// Whatever the crew was doing, the robbery of the shop leaves every member waiting for orders.
+TEST(Placement, ARobbedShopLeavesTheCrewWaitingForOrders) {
+    using AIState = GM_AI::AIState;
+    combat_test::Layout l;
+    l.rivals = {{{0, 0, 40}}};
+    l.crew = {{{-1, 0, -1}}, {{1, 0, -1}}, {{0, 0, -2}}};
+    l.saveFields = R"({"activeSave": {"playerSaveData": {"CurrentCrewNumber": 3}}})";
+    combat_test::CombatWorld w(l);
+    Placement& shop = *w.world->findObject("Site")->find("Shop")->getComponent<Placement>();
+    shop.IsShowed = true;   // the fight's shop has no canvas group to show it with
+    shop.BoxType = Placement::Type::stay;
+    shop._useDelay = true;
+    shop.objectiveManager.reset(w.world->findObject("Site")->getComponent<ObjectiveManager>());
+    const AIState before[] = {AIState::fighting, AIState::followingBoss, AIState::idle};
+    for (int i = 0; i < 3; ++i) w.crew(i + 1).AIcontroller->aIState = before[i];
+
+    shop.OnPlayerEnter(&w.boss().gameObject());   // no delay: robbed at once
+    ASSERT_TRUE(shop.objectiveManager->shopIsRobbed);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(w.crew(i).AIcontroller->aIState, AIState::awaitingOrders) << "Crew " << i;
 }

@@ -234,6 +234,40 @@ TEST(PoliceLights, FlashInTurnWhileOnDutyAndAreDarkOtherwise) {
     EXPECT_FALSE(lit(1));
 }
 
+// The van's bar shows while the boss rides it and hides when he gets out; the police car's bar shows
+// while the car is at most 20 from the boss, on foot or aboard.
+TEST(WreckBars, TheVansBarShowsWhileTheBossRidesThePolicesWithinTwentyOfHim) {
+    const nlohmann::json bars = {{{"name", "Van Bar"}, {"components", {{{"type", "HealthBar"}}}}},
+                                 {{"name", "Police Bar"}, {"components", {{{"type", "HealthBar"}}}}}};
+    PoliceWorld w({0, 0.02f, 28}, nlohmann::json::object(), bars);
+    w.van().healthBar.reset(w.world().findObject("Van Bar")->getComponent<HealthBar>());
+    w.police().healthBar.reset(w.world().findObject("Police Bar")->getComponent<HealthBar>());
+    eng::GameObject& vanBar = w.van().healthBar->gameObject();
+    eng::GameObject& policeBar = w.police().healthBar->gameObject();
+    vanBar.setActive(false);   // as the van's start hook leaves its own bar
+    w.agent().setEnabled(false);
+    auto policeAt = [&](float d) {
+        const glm::vec3 boss = w.boss().transform().position();
+        w.police().transform().setPosition({boss.x + d, boss.y, boss.z});
+        w.steps();
+        return policeBar.activeSelf();
+    };
+    EXPECT_TRUE(policeAt(19.95f));
+    EXPECT_FALSE(policeAt(20.05f));
+
+    w.board();
+    EXPECT_TRUE(vanBar.activeSelf()) << "the boss rides";
+    EXPECT_TRUE(policeAt(-19.95f));
+    EXPECT_FALSE(policeAt(-20.05f));
+    w.stick(0, 1);
+    w.steps(50);
+    EXPECT_TRUE(vanBar.activeSelf()) << "still riding";
+
+    w.boss().GetOutOfVan();
+    w.steps();
+    EXPECT_FALSE(vanBar.activeSelf()) << "the boss is on foot";
+}
+
 // A bar shows the health left: the hit that wrecks the van or the police car, whether it takes the
 // last of the health exactly or more than is left, empties the bar.
 TEST(WreckBars, TheHitThatWrecksEmptiesTheBar) {

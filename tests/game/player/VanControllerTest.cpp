@@ -172,6 +172,36 @@ TEST(VanDamage, HitsUntilTheVanIsAWreck) {
     EXPECT_FLOAT_EQ(van.health, 0) << "a wreck takes no more damage";
 }
 
+// Behind the losing and the winning panel the stick moves nothing, also after the pause panel's
+// pause and resume: not the wrecked van under the boss, not the boss who has won.
+TEST(VanDriving, TheStickMovesNothingBehindTheEndPanelsEvenAfterPauseAndResume) {
+    struct Case {
+        const char* what;
+        void (*end)(VanWorld&);
+        eng::Transform& (*moved)(VanWorld&);
+    };
+    const Case cases[] = {
+        {"the van wrecked", [](VanWorld& v) { v.board(); v.van().PerformDamage(1000); },
+         [](VanWorld& v) -> eng::Transform& { return v.van().transform(); }},
+        {"the level won", [](VanWorld& v) { v.boss().playerWon(); }, [](VanWorld& v) -> eng::Transform& { return v.boss().transform(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VanWorld w;
+        c.end(w);
+        w.steps(40);
+        ASSERT_TRUE(w.gm().hasLost || w.gm().hasWon);
+        w.gm().PauseFunction();
+        w.steps();
+        w.gm().ResumeFunction();
+        EXPECT_FALSE(w.gm().gameInputEnabled);
+        const glm::vec3 at = c.moved(w).position();
+        w.stick(0.3f, 1);
+        w.steps(30);
+        EXPECT_LT(glm::distance(c.moved(w).position(), at), 0.01f);
+    }
+}
+
 // The door slides open on "isOpening" (the boss within distanceToOpenDoor) and shut on "isClosing".
 TEST(VanDoor, OpensForTheBossAndClosesWhenTheCrewIsOut) {
     VanWorld w;

@@ -15,6 +15,7 @@
 #include "game/presentation/ObjectAnimation.hpp"
 #include "game/presentation/PropMovementScript.hpp"
 #include "game/presentation/RenderingManager.hpp"
+#include "game/state/GameManager.hpp"
 #include "tests/GlmExpect.hpp"
 
 namespace {
@@ -227,6 +228,31 @@ TEST(EolController, TheBossSetsTheConfettiOffOnce) {
     walk(0);
     EXPECT_FALSE(confetti->activeSelf()) << "a second walk in changes nothing";
     EXPECT_EQ(w.world->service<eng::Timeline>().count("confetti"), 1u);
+}
+
+// The win sets the confetti off where it stands, though nobody walks into the trigger after it; the
+// boss walking in later adds nothing.
+TEST(EolController, TheWinSetsTheConfettiOffOnce) {
+    nlohmann::json boss = object("Boss", {component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}}),
+                                          component("SphereCollider", {{"radius", 0.4}})}, {0, 0, 10});
+    boss["tag"] = "Player";
+    nlohmann::json end = object("End", {component("BoxCollider", {{"isTrigger", true}, {"size", {3, 3, 3}}}),
+                                        component("EolController", {{"confettiHolder", {{"ref", "End/Confetti"}}}})});
+    nlohmann::json confetti = object("Confetti", {component("ParticleEffect", {{"kind", "Confetti"}})});
+    confetti["active"] = false;
+    end["children"] = nlohmann::json::array({confetti});
+    SceneryWorld w(nlohmann::json::array({object("Game", {component("GameManager")}), end, boss}));
+    w.frames(5, 0.02f);
+    EXPECT_FALSE(w.at("End").find("Confetti")->activeSelf()) << "not before the win";
+
+    GameManager::instance->HasWon(true);
+    w.frames(1, 0.02f);
+    EXPECT_TRUE(w.at("End").find("Confetti")->activeSelf());
+    w.at("Boss").transform().setPosition({0, 0, 0});
+    w.frames(5, 0.02f);
+    const auto& timeline = w.world->service<eng::Timeline>();
+    ASSERT_EQ(timeline.count("confetti"), 1u);
+    EXPECT_EQ(timeline.toJson().back()["cause"], "won");
 }
 
 } // namespace

@@ -199,6 +199,41 @@ TEST(GameManager, RestartFromThePauseMenuPlaysAtFullSpeed) {
     EXPECT_TRUE(gm.gameInputEnabled);
 }
 
+// Resume gives the stick back only where play wants it: never behind the winning or losing panel,
+// and not while a scripted move (the boss walking into the van) still holds it off.
+TEST(GameManager, ResumeLeavesInputAsPlayWantsIt) {
+    struct Case {
+        const char* name;
+        void (*before)(GameManager&);
+        void (*whilePaused)(GameManager&);
+        bool want;
+    };
+    auto nothing = [](GameManager&) {};
+    const Case cases[] = {
+        {"playing", [](GameManager& g) { g.HasStarted(true); g.gameInputEnabled = true; }, nothing, true},
+        {"before the first move", [](GameManager& g) { g.gameInputEnabled = true; }, nothing, true},
+        {"winning panel", [](GameManager& g) { g.gameInputEnabled = true; g.HasWon(true); }, nothing, false},
+        {"losing panel", [](GameManager& g) { g.gameInputEnabled = false; g.HasLost(true); }, nothing, false},
+        {"a scripted move holds it", [](GameManager& g) { g.HasStarted(true); g.gameInputEnabled = false; }, nothing, false},
+        {"the move ends while paused", [](GameManager& g) { g.HasStarted(true); g.gameInputEnabled = false; },
+         [](GameManager& g) { g.gameInputEnabled = true; }, true},
+        {"paused twice", [](GameManager& g) { g.HasStarted(true); g.gameInputEnabled = true; },
+         [](GameManager& g) { g.PauseFunction(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateWorld s;
+        GameManager& gm = s.gm();
+        c.before(gm);
+        gm.PauseFunction();
+        EXPECT_FALSE(gm.gameInputEnabled);
+        c.whilePaused(gm);
+        gm.ResumeFunction();
+        EXPECT_EQ(s.world->time().timeScale, 1);
+        EXPECT_EQ(gm.gameInputEnabled, c.want);
+    }
+}
+
 TEST(GameManager, TestingKeysActOnlyWhileTesting) {
     for (bool testing : {false, true}) {
         SCOPED_TRACE(testing ? "testing" : "playing");
