@@ -11,6 +11,7 @@
 #include "game/combat/AI_Manager.hpp"
 #include "game/combat/CrewManager.hpp"
 #include "game/combat/GG_Manager.hpp"
+#include "game/combat/GM_AI.hpp"
 #include "game/combat/GM_Controller.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/MansionManager.hpp"
@@ -117,6 +118,32 @@ TEST(Mansion, TheCrewGettingOutDoesNotShoveTheVan) {
     const glm::vec3 parked = h.van->transform().position();
     h.frames(60 * 3);
     EXPECT_LT(glm::distance(flat(h.van->transform().position()), flat(parked)), 0.05f);
+}
+
+// The crew's places are in the house, farther from the parking spot than a member steps out of the
+// van and behind its front wall: every member walks on, round by the door, to his own place and
+// stands there.
+TEST(Mansion, TheCrewWalksOnFromTheVanToItsPlacesInTheHouse) {
+    Home h;
+    while (h.crew().size() < 6) CrewManager::instance->CreateNewCrew();
+    h.frames(2);   // the new members start
+    h.putVanBy({0, 0, 0});
+    for (GM_Controller* m : h.crew()) {
+        m->transform().setPosition(h.van->transform().position());
+        ASSERT_TRUE(m->AIcontroller->GoToVan(*h.van)) << "aboard";
+    }
+    h.home->OnCarParked(h.box);
+    ASSERT_GT(h.framesUntilParked(400), 0);
+    h.frames(60 * 12);
+    const std::vector<GM_Controller*> crew = h.crew();
+    for (std::size_t i = 0; i < crew.size(); ++i) {
+        const glm::vec2 place = flat(h.home->GangPos[i]->position());
+        ASSERT_GT(glm::distance(place, flat(h.box->transform().position())), 5.0f) << "beyond the step out of the van";
+        EXPECT_LT(glm::distance(flat(crew[i]->transform().position()), place), 1.0f) << "member " << i;
+        EXPECT_EQ(crew[i]->AIcontroller->aIState, GM_AI::AIState::idle);
+    }
+    EXPECT_EQ(h.count("crew at place"), crew.size());
+    EXPECT_FALSE(h.world().log().contains("Did not reached"));
 }
 
 // Parking during a chase: the stars go and the police car turns for its station at once; with the
