@@ -261,16 +261,16 @@ eng::Routine GM_AI::goToPos(eng::Ref<eng::Transform> pos) {
 // when he is called away (no longer idle) or after kWalkOnSeconds, stuck.
 eng::Routine GM_AI::walkOnTo(eng::Ref<eng::Transform> pos, bool& reached) {
     if (rb) rb->isKinematic = false;
+    moveTo(pos->position());
     for (float walked = 0; walked < kWalkOnSeconds; walked += world().time().deltaTime) {
         if (!pos || aIState != AIState::idle) co_return;
         if (distance(transform().position(), pos->position()) < kDropPointReach) {
+            // The agent keeps its goal and slows down onto the place; stopped here he would slide past.
             reached = true;
-            stopAgent();
             ReachedPos();
             co_return;
         }
         setBool("run", true);
-        moveTo(pos->position());
         co_await eng::nextFrame();
     }
     stopAgent();
