@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Codec.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/Timeline.hpp"
 #include "game/combat/CrewManager.hpp"
 #include "game/combat/GG_Manager.hpp"
 #include "game/combat/GM_Controller.hpp"
@@ -24,6 +25,8 @@ constexpr float kBoardingSpeed = 10;
 constexpr float kVanExitSpeed = 5;
 constexpr float kVanExitSeconds = 1;
 constexpr float kDropPointReach = 1;
+// Long enough for the crew to walk from the home parking spot round by the door to the far places.
+constexpr float kWalkOnSeconds = 15;
 
 float distance(const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b); }
 
@@ -242,10 +245,35 @@ eng::Routine GM_AI::goToPos(eng::Ref<eng::Transform> pos) {
         }
         co_await eng::nextFrame();
     }
+    if (!reached && doNotFollow && navMeshAgent) co_await walkOnTo(pos, reached);
+    if (reached && doNotFollow && pos)
+        world().service<eng::Timeline>().record("crew at place", {{"member", gameObject().name()}, {"place", pos->gameObject().name()}});
     if (!reached) {
+        // Called away on the way (to the van): the van has him now.
+        if (aIState != AIState::idle && doNotFollow) co_return;
         world().log().write("Did not reached");
         ReachedPos();
     }
+}
+
+// A place to stay at (the crew's places in the mansion) may lie beyond the step out of the van and
+// behind a wall: the member walks on over the mesh, round by the door, and stands there. He gives up
+// when he is called away (no longer idle) or after kWalkOnSeconds, stuck.
+eng::Routine GM_AI::walkOnTo(eng::Ref<eng::Transform> pos, bool& reached) {
+    if (rb) rb->isKinematic = false;
+    moveTo(pos->position());
+    for (float walked = 0; walked < kWalkOnSeconds; walked += world().time().deltaTime) {
+        if (!pos || aIState != AIState::idle) co_return;
+        if (distance(transform().position(), pos->position()) < kDropPointReach) {
+            // The agent keeps its goal and slows down onto the place; stopped here he would slide past.
+            reached = true;
+            ReachedPos();
+            co_return;
+        }
+        setBool("run", true);
+        co_await eng::nextFrame();
+    }
+    stopAgent();
 }
 
 void GM_AI::GetOutOfVan() {

@@ -75,6 +75,7 @@ private:
     void ChaseTarget();
     void EngagingInCombat();
     eng::Routine goToPos(eng::Ref<eng::Transform> pos);
+    eng::Routine walkOnTo(eng::Ref<eng::Transform> pos, bool& reached);
     // The target to chase or fight, or null after asking for a new one (gone, destroyed or dead).
     GM_Controller* liveTarget();
     void setBool(const char* name, bool value);

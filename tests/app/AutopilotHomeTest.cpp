@@ -1,7 +1,7 @@
 // From a fresh save the autopilot plays the first robbery through to home and out again: the chase
 // starts when the boss boards with the cash, the van parks at the mansion, the chase ends, the crew
-// is whole again, the escape objective completes, the gun the chain asks for is bought at its
-// station, and the boss boards the van for the next site. Money and the save file agree with the
+// is whole again and walks in to its places, the escape objective completes, the gun the chain asks
+// for is bought at its station, and the boss boards the van for the next site. Money and the save file agree with the
 // timeline. The check reads only the report and the save file.
 #include <gtest/gtest.h>
 
@@ -88,6 +88,15 @@ TEST(AutopilotHome, TheFirstRobberyEndsAtHomeWithTheGunBoughtAndTheBossOffToTheN
     }
     EXPECT_GE(crewSeen, 1);
     for (const auto& e : named(r, "crew healed")) EXPECT_GE(e["members"].get<int>(), 1);
+
+    // Every member walked in from the van to his place in the house before the boss left again.
+    const auto placed = named(r, "crew at place");
+    EXPECT_EQ(int(placed.size()), r["crew"]["inGroup"].get<int>()) << r["timeline"].dump(1);
+    const double leftAgain = named(r, "left mansion").back()["t"];
+    for (const auto& e : placed) {
+        EXPECT_GT(e["t"].get<double>(), home);
+        EXPECT_LT(e["t"].get<double>(), leftAgain);
+    }
 
     std::string error;
     const auto saved = SaveData::fromXml(state_test::readBytes(game.dataDir() / "progress.save"), error);

@@ -56,6 +56,7 @@ struct Layout {
     std::string saveFields = "{}";
     std::string gameFields = "{}";
     bool playerCanvas = false;        // the HUD's player canvas with the shipped gang-wiped popup
+    bool bossSite = false;            // the site is the gang boss's: beating its gang opens no shop
 };
 
 inline nlohmann::json unitObject(const std::string& name, const std::string& path, const Member& m, const std::string& group,
@@ -117,7 +118,8 @@ inline nlohmann::json arena(const Layout& l) {
     objects.push_back({{"name", "Site"},
                        {"components", {{{"type", "ObjectiveManager"}, {"fields", {{"gG_Manager", {{"ref", "Site/Gang"}}},
                                                                                    {"ShopePlacement", {{"ref", "Site/Shop"}}},
-                                                                                   {"CarPlacement", {{"ref", "Site/Car"}}}}}}}},
+                                                                                   {"CarPlacement", {{"ref", "Site/Car"}}},
+                                                                                   {"bossObjective", l.bossSite}}}}}},
                        {"children", {gang, {{"name", "Shop"}, {"components", {{{"type", "Placement"}}}}}, {{"name", "Car"}, {"components", {{{"type", "Placement"}}}}}}}});
 
     nlohmann::json crew = {{"name", "Crew"}, {"children", nlohmann::json::array()}};

@@ -1,73 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "engine/navigation/NavMesh.hpp"
+#include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/services/Timeline.hpp"
 #include "game/combat/CrewManager.hpp"
 #include "game/combat/GG_Manager.hpp"
 #include "game/combat/GM_AI.hpp"
 #include "game/combat/GM_Controller.hpp"
 #include "game/player/VanController.hpp"
-#include "tests/game/combat/CombatWorld.hpp"
-#include "tests/game/player/VanWorld.hpp"
+#include "tests/game/combat/CrewWorld.hpp"
 
 namespace {
 
-using combat_test::Layout;
+using crew_test::CrewWorld;
 using State = VanController::VanState;
-
-// The fight's arena with the van 8 up the street, the ground under everyone and a roster of `roster`
-// members standing behind the boss, `hired` of them hired; each member walks on a navigation agent.
-struct CrewWorld {
-    state_test::TempDir dir;
-    std::unique_ptr<eng::World> world;
-
-    CrewWorld(int roster, int hired) {
-        Layout l;
-        for (int i = 0; i < roster; ++i) l.crew.push_back({{-3.0f + 1.5f * float(i), 0, -4}});
-        l.saveFields = nlohmann::json{{"activeSave", {{"playerSaveData", {{"CurrentCrewNumber", hired}}}}}}.dump();
-        nlohmann::json objects = combat_test::arena(l);
-        for (auto& o : objects)
-            if (o["name"] == "Crew")
-                for (auto& member : o["children"]) {
-                    // The model rides hidden in the van; the member's own object stays active.
-                    const std::string path = "Crew/" + member["name"].get<std::string>();
-                    auto& components = member["components"];
-                    for (std::size_t c = 0; c < components.size(); ++c)
-                        if (components[c]["type"] == "Animator") components.erase(c--);
-                    components.push_back({{"type", "NavMeshAgent"}, {"fields", {{"speed", 6}}}});
-                    components[1]["fields"]["navMeshAgent"] = {{"ref", path}};
-                    components[1]["fields"]["animator"] = {{"ref", path + "/Model"}};
-                    member["children"] = {{{"name", "Model"}, {"components", {{{"type", "Animator"}}}}}};
-                }
-        objects.push_back(van_test::groundObject());
-        objects.push_back(van_test::vanObject());
-        objects.push_back(boss_test::rigObject());
-        const std::string scene = state_test::stateScene("{}", l.saveFields, objects.dump());
-        auto content = eng::Content::fromFiles({{"project.json", R"({"tags": ["Untagged", "MainCamera"]})"},
-                                                {"scenes/Crew.json", scene},
-                                                {"templates/HealthBar.json", combat_test::shippedTemplate("HealthBar")}});
-        world = std::make_unique<eng::World>(eng::WorldConfig{1, content});
-        world->service<eng::Storage>().setDataDir(dir.path());
-        world->loadSceneNow("Crew");
-        world->service<eng::NavMesh>().build();
-        frames(1);
-        GameManager::instance->hasLoadedLevel = true;
-        GameManager::instance->gameInputEnabled = true;
-    }
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) world->frame(1.0f / 60);
-    }
-    VanController& van() const { return *VanController::instance; }
-    CrewManager& roster() const { return *CrewManager::instance; }
-    GG_Manager& group() const { return *roster().playerGang; }
-    GM_Controller& member(int i) const { return *roster().AllPlayerCrew[std::size_t(i)]; }
-    int saved() const { return SaveManager::instance->activeSave.playerSaveData.CurrentCrewNumber; }
-    // Out of the mansion door: the boss walks to the van and boards, then the crew runs in.
-    void boardEveryone() {
-        PlayerController::instance->SetOutMansion();
-        for (int i = 0; i < 60 * 15 && van()._vanState != State::drving; ++i) frames();
-    }
-};
 
 // A crew of none, one and the roster's whole four boards: each member once in the group, all inside
 // the van, the van driving, "crew aboard" once. Let out at two places to stay at (as at the
@@ -102,6 +48,76 @@ TEST(CrewBoarding, NoneOneAndAllBoardAndGetOutAtTheirPlaces) {
             EXPECT_LT(closest[std::size_t(i)], 1.0f) << "member " << i;
             EXPECT_TRUE(w.member(i).AIcontroller->doNotFollow);
             EXPECT_NE(w.member(i).gameObject().parent(), &w.van().gameObject());
+        }
+    }
+}
+
+// A member runs to the van at 10 a second and, aboard, has his own speed back for when he gets out.
+TEST(CrewBoarding, BoardingGivesAMemberHisOwnSpeedBack) {
+    CrewWorld w(1, 1);
+    GM_AI& ai = *w.member(0).AIcontroller;
+    eng::NavMeshAgent& agent = *ai.navMeshAgent;
+    ASSERT_FLOAT_EQ(agent.speed, 6) << "his own, set in the scene";
+    float running = 0;
+    PlayerController::instance->SetOutMansion();
+    for (int i = 0; i < 60 * 15 && w.van()._vanState != State::drving; ++i) {
+        w.frames();
+        if (ai.aIState == GM_AI::AIState::none) running = std::max(running, agent.speed);
+    }
+    ASSERT_EQ(w.van()._vanState, State::drving);
+    EXPECT_FLOAT_EQ(running, 10);
+    EXPECT_FLOAT_EQ(agent.speed, 6);
+}
+
+// Out of the van a member steps straight toward his place for at most 1 s. Reached, he follows the
+// boss (fights, when the boss is fighting) or, dropped to stay there, stands idle; not reached, the
+// log says "Did not reached" and the same follows. A place to stay at beyond the step is walked on to
+// over the mesh; one that cannot be got to is given up 15 s later.
+TEST(CrewBoarding, TheWalkOutOfTheVanReachesThePlaceOrGivesUpAfterItsLimit) {
+    using AI = GM_AI::AIState;
+    struct Case {
+        const char* what;
+        glm::vec3 offset;   // of the place from the van
+        bool stay, bossFighting;
+        float loggedAt;     // seconds after the drop of "Did not reached"; 0: never
+        AI then;            // once the place is reached or given up
+    };
+    for (const Case& c : {Case{"near, to follow", {0.5f, 0, 0}, false, false, 0, AI::followingBoss},
+                          Case{"near, the boss fighting", {0.5f, 0, 0}, false, true, 0, AI::fighting},
+                          Case{"near, to stay", {0.5f, 0, 0}, true, false, 0, AI::idle},
+                          Case{"far, to follow", {0, 0, 20}, false, false, 1, AI::followingBoss},
+                          Case{"far, to stay", {0, 0, 20}, true, false, 0, AI::idle},
+                          Case{"off the mesh, to stay", {60, 0, 0}, true, false, 16, AI::idle}}) {
+        SCOPED_TRACE(c.what);
+        CrewWorld w(1, 1);
+        GM_Controller& m = w.member(0);
+        GM_AI& ai = *m.AIcontroller;
+        m.transform().setPosition(w.van().animator->transform().position());
+        ASSERT_TRUE(ai.GoToVan(w.van()));
+        eng::GameObject* place = w.world->createObject("Place");
+        place->transform().setPosition(m.transform().position() + c.offset);
+        PlayerController::instance->isEngaging = c.bossFighting;
+        ai.doNotFollow = c.stay;
+        ai.GetToPos(place->transform());
+        const bool near = glm::length(c.offset) < 1;
+        if (near) {
+            EXPECT_EQ(ai.aIState, c.then) << "in the first step";
+            w.frames(2);
+        }
+        float loggedAt = 0;
+        for (int f = 1; f <= 60 * 18 && !near && loggedAt == 0; ++f) {
+            w.frames();
+            if (w.world->log().contains("Did not reached")) {
+                loggedAt = float(f) / 60;
+                EXPECT_EQ(ai.aIState, c.then) << "as it gives up";
+            }
+        }
+        EXPECT_NEAR(loggedAt, c.loggedAt, 0.05f);
+        if (c.stay) {
+            EXPECT_EQ(ai.aIState, c.then);
+            const bool reached = c.loggedAt == 0;
+            EXPECT_EQ(glm::distance(m.transform().position(), place->transform().position()) < 1, reached);
+            EXPECT_EQ(w.world->service<eng::Timeline>().count("crew at place"), reached ? 1u : 0u);
         }
     }
 }

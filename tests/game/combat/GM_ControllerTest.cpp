@@ -1,4 +1,5 @@
-// Units: damage, death and pay, bars over heads, healing, the crew count, revival, alerts, looks.
+// Units: damage, death and pay, bars over heads, healing, the crew count, revival, alerts, a site's
+// last death, looks.
 #include <gtest/gtest.h>
 
 #include "engine/ui/Image.hpp"
@@ -194,6 +195,57 @@ TEST(GM_Controller, AnAlertTurnsChasingAndStandingMembersToFightToo) {
     // Shot again while fighting: no new alert.
     w.rival(1).GetShot(1, false);
     EXPECT_EQ(w.timeline().count("gang alerted"), 1u);
+}
+
+// Only an idle unit answers a shot: a crew member standing by the boss (awaiting orders, or riding
+// in the van) takes the damage and stays where he is, without alerting the crew.
+TEST(GM_Controller, ACrewMemberShotWhileAwaitingOrdersStaysWhereHeIs) {
+    using State = GM_AI::AIState;
+    struct Case { State before; State after; std::size_t alerts; };
+    for (const Case c : {Case{State::awaitingOrders, State::awaitingOrders, 0}, Case{State::idle, State::fighting, 1}}) {
+        Layout l;
+        l.rivals = {{{0, 0, 6}}};
+        l.rivalHealth = 1000;
+        l.crew = {{{1, 0, 0}}};
+        l.saveFields = R"({"activeSave": {"playerSaveData": {"CurrentCrewNumber": 1}}})";
+        CombatWorld w(l);
+        GM_Controller& member = w.crew(1);
+        member.AIcontroller->aIState = c.before;
+        const glm::vec3 at = member.transform().position();
+        member.GetShot(5, false);
+        w.frames(3);
+        EXPECT_EQ(member.AIcontroller->aIState, c.after) << int(c.before);
+        EXPECT_EQ(w.timeline().count("gang alerted"), c.alerts);
+        EXPECT_FLOAT_EQ(member.health, 95);
+        if (c.before == State::awaitingOrders) {
+            EXPECT_EQ(member.transform().position(), at);
+        }
+    }
+}
+
+// A rival site's last death opens its shop and points the boss's arrow at it. The gang boss's site
+// (the level's last) has no shop to rob: its last death leaves the shop off and the arrow where it
+// was. Either way the site is done and, being the last, wins the level.
+TEST(GM_Controller, WipingOutARivalSiteOpensItsShopAndTheBossesSiteLeavesShopAndArrowAlone) {
+    for (bool bossSite : {false, true}) {
+        SCOPED_TRACE(bossSite);
+        Layout l;
+        l.rivals = {{{0, 0, 30}}, {{2, 0, 30}}};
+        l.bossSite = bossSite;
+        CombatWorld w(l);
+        w.frames(6);   // past the moment every site's shop goes off
+        ObjectiveManager& site = *w.ai().AllObjectives.front();
+        eng::GameObject& shop = site.ShopePlacement->gameObject();
+        ASSERT_FALSE(shop.activeSelf());
+        w.boss().arrowTarget.reset(&site.CarPlacement->transform());
+        w.rival(1).GetShot(100, true);
+        EXPECT_FALSE(shop.activeSelf()) << "one rival is left";
+        w.rival(2).GetShot(100, true);
+        EXPECT_EQ(shop.activeSelf(), !bossSite);
+        EXPECT_EQ(w.boss().arrowTarget.get(), bossSite ? &site.CarPlacement->transform() : &shop.transform());
+        EXPECT_TRUE(w.ai().AllObjectives.empty());
+        EXPECT_TRUE(w.gm().hasWon);
+    }
 }
 
 TEST(GM_Controller, WithNoLookMarkedAvailableAUnitWearsItsFirstLook) {

@@ -1,9 +1,12 @@
 // The van's return home in the shipped first level: the mansion's parking spot, the glide and its
-// arrival test, a second parking call while it runs, the crew getting out to its places and healing,
-// the escape objective, the next site's parking spot; the boss healing as he walks in; and the
-// level's three upgrade stations with their prices.
+// arrival test, a second parking call while it runs, the crew getting out and walking to its places
+// and healing, the van's reset putting the crew at its places, the escape objective, the next site's
+// parking spot; the boss healing as he walks in; and the level's three upgrade stations with their
+// prices.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.hpp"
+#include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/services/Timeline.hpp"
 #include "engine/ui/Button.hpp"
@@ -11,6 +14,7 @@
 #include "game/combat/AI_Manager.hpp"
 #include "game/combat/CrewManager.hpp"
 #include "game/combat/GG_Manager.hpp"
+#include "game/combat/GM_AI.hpp"
 #include "game/combat/GM_Controller.hpp"
 #include "game/combat/WeaponController.hpp"
 #include "game/objectives/MansionManager.hpp"
@@ -117,6 +121,68 @@ TEST(Mansion, TheCrewGettingOutDoesNotShoveTheVan) {
     const glm::vec3 parked = h.van->transform().position();
     h.frames(60 * 3);
     EXPECT_LT(glm::distance(flat(h.van->transform().position()), flat(parked)), 0.05f);
+}
+
+// The crew's places are in the house, farther from the parking spot than a member steps out of the
+// van and behind its front wall: every member walks on, round by the door, to his own place and
+// stands there.
+TEST(Mansion, TheCrewWalksOnFromTheVanToItsPlacesInTheHouse) {
+    Home h;
+    while (h.crew().size() < 6) CrewManager::instance->CreateNewCrew();
+    h.frames(2);   // the new members start
+    h.putVanBy({0, 0, 0});
+    for (GM_Controller* m : h.crew()) {
+        m->transform().setPosition(h.van->transform().position());
+        ASSERT_TRUE(m->AIcontroller->GoToVan(*h.van)) << "aboard";
+    }
+    h.home->OnCarParked(h.box);
+    ASSERT_GT(h.framesUntilParked(400), 0);
+    h.frames(60 * 12);
+    const std::vector<GM_Controller*> crew = h.crew();
+    for (std::size_t i = 0; i < crew.size(); ++i) {
+        const glm::vec2 place = flat(h.home->GangPos[i]->position());
+        ASSERT_GT(glm::distance(place, flat(h.box->transform().position())), 5.0f) << "beyond the step out of the van";
+        EXPECT_LT(glm::distance(flat(crew[i]->transform().position()), place), 1.0f) << "member " << i;
+        EXPECT_EQ(crew[i]->AIcontroller->aIState, GM_AI::AIState::idle);
+    }
+    EXPECT_EQ(h.count("crew at place"), crew.size());
+    EXPECT_FALSE(h.world().log().contains("Did not reached"));
+}
+
+// Resetting the van (the boss came home on foot, the van far away) brings it back to where the level
+// put it and stands the crew at its places in the house: idle, still, not running, whatever each
+// member was doing and wherever he was.
+TEST(Mansion, ResettingTheVanPutsTheCrewAtItsPlaces) {
+    using AI = GM_AI::AIState;
+    Home h;
+    while (h.crew().size() < 4) CrewManager::instance->CreateNewCrew();
+    h.frames(2);   // the new members start
+    const glm::vec3 away = h.box->transform().position() + glm::vec3(0, 0, 20);
+    h.van->transform().setPosition(away);
+    const std::vector<GM_Controller*> crew = h.crew();
+    const AI doing[] = {AI::fighting, AI::followingBoss, AI::chasing, AI::awaitingOrders};
+    for (std::size_t i = 0; i < crew.size(); ++i) {
+        GM_AI& ai = *crew[i]->AIcontroller;
+        crew[i]->transform().setPosition(away + glm::vec3(float(i) * 2, 0, 0));
+        ai.aIState = doing[i];
+        ai.navMeshAgent->setDestination(away + glm::vec3(0, 0, 30));
+        ai.animator->setBool("run", true);
+    }
+    h.frames(1);
+    h.van->ResetCar();
+    EXPECT_LT(glm::distance(flat(h.van->transform().position()), flat(h.van->mansionPos)), 0.05f);
+    auto atPlaces = [&](const char* when) {
+        for (std::size_t i = 0; i < crew.size(); ++i)
+            EXPECT_LT(glm::distance(flat(crew[i]->transform().position()), flat(h.home->GangPos[i]->position())), 0.1f)
+                << "member " << i << ", " << when;
+    };
+    atPlaces("at once");
+    for (GM_Controller* m : crew) {
+        EXPECT_EQ(m->AIcontroller->aIState, AI::idle);
+        EXPECT_FALSE(m->AIcontroller->animator->getBool("run"));
+    }
+    h.frames(30);
+    atPlaces("half a second later");
 }
 
 // Parking during a chase: the stars go and the police car turns for its station at once; with the

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/combat/CombatWorld.hpp"
+#include "tests/game/combat/CrewWorld.hpp"
 
 using combat_test::CombatWorld;
 using combat_test::Layout;
@@ -60,6 +61,28 @@ TEST(BossCombat, TheEngagedStepAimsFiresAndBlinksTheShootingLayer) {
     EXPECT_TRUE(w.boss().animator->getBool("aggressive"));
     for (int i = 0; i < 62; ++i) w.frames(1);
     EXPECT_FALSE(w.boss().animator->getBool("aggressive"));
+}
+
+// The first step of a fight calls the crew to it: each member, whatever he was doing, picks the rival
+// nearest the boss and fights. While the fight goes on the crew is not called again.
+TEST(BossCombat, AFightBeginningCallsTheCrewToItOnce) {
+    using AI = GM_AI::AIState;
+    crew_test::CrewWorld w(3, 3, {{{0, 0, 2}}});
+    GM_Controller& rival = *w.world->findObject("Site")->find("Gang/Rival 1")->getComponent<GM_Controller>();
+    const AI before[] = {AI::awaitingOrders, AI::followingBoss, AI::idle};
+    for (int i = 0; i < 3; ++i) w.member(i).AIcontroller->aIState = before[i];
+    for (int i = 0; i < 5 && !w.boss().isEngaging; ++i) w.frames();
+    ASSERT_TRUE(w.boss().isEngaging);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.member(i).AIcontroller->aIState, AI::fighting) << i;
+        EXPECT_EQ(w.member(i).AIcontroller->engagingTarget.get(), &rival) << i;
+    }
+    GM_AI& standing = *w.member(0).AIcontroller;
+    standing.aIState = AI::awaitingOrders;
+    standing.engagingTarget.reset();
+    w.frames(3);
+    ASSERT_TRUE(w.boss().isEngaging);
+    EXPECT_NE(standing.aIState, AI::fighting);
 }
 
 TEST(BossCombat, TheArrowShowsOnlyFartherThanFourAndAHalfFromItsGoal) {
