@@ -576,7 +576,7 @@ static dtNavMesh* meshOf(World& world, const Geometry& g, const NavMeshBuildSett
         if (read) why = groundInsideObstacles(*read, g, s);
         if (!why.empty()) {
             read.reset();
-            world.log().write("NavMesh: " + storage->pathOf(file).string() + " " + why + "; the mesh is built anew");
+            world.log().write("NavMesh: " + storage->pathOf(file).string() + ": " + why + "; the mesh is built anew");
         }
     }
     cached = read != nullptr;
