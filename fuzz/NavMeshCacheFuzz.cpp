@@ -1,5 +1,5 @@
-// libFuzzer target for the navigation cache's reader. Whatever the bytes, reading them for the recipe
-// they record ends with a mesh or a reason, and Detour is handed nothing it would read or write out
+// libFuzzer target for the navigation cache's reader. Whatever the bytes (sealed with their checksum),
+// reading them for the recipe they record ends with a mesh or a reason, and Detour is handed nothing it would read or write out
 // of bounds: the mesh read answers nearest-point and path searches across its tiles, and writing it
 // gives a file that reads back to the same bytes.
 #include <cstdint>
@@ -57,7 +57,13 @@ void search(const dtNavMesh& mesh) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // The input is a file without its checksum: the target seals it, so that changes reach the
+    // checks behind the checksum instead of all ending at it.
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    eng::NavMeshCache::Key sum;
+    sum.add(bytes.data(), bytes.size());
+    const std::uint64_t sealed = sum.value();
+    bytes.append(reinterpret_cast<const char*>(&sealed), sizeof sealed);
     const auto recipe = eng::NavMeshCache::recipeOf(bytes);
     const eng::NavMeshCache::Recipe expected = recipe ? *recipe : eng::NavMeshCache::Recipe{};
     std::string why;
