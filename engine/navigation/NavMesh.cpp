@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -274,8 +275,8 @@ std::uint64_t cacheKey(const Geometry& g, const NavMeshBuildSettings& s) {
     return k.value();
 }
 
-// The mesh of the geometry, tile by tile, or null when it cannot be made.
-dtNavMesh* buildMesh(const Geometry& g, const NavMeshBuildSettings& s) {
+// The Recast settings of a build over the geometry.
+rcConfig configFor(const Geometry& g, const NavMeshBuildSettings& s) {
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -297,19 +298,54 @@ dtNavMesh* buildMesh(const Geometry& g, const NavMeshBuildSettings& s) {
     cfg.bmax[1] += s.agentHeight;
     // Heights on the grid come out exact when the grid starts at a multiple of the cell height.
     cfg.bmin[1] = std::floor(cfg.bmin[1] / cfg.ch) * cfg.ch - cfg.ch;
+    return cfg;
+}
+
+// The tile grid a build lays over the geometry, with its tiles across (tw) and down (th).
+NavMeshCache::Grid gridFor(const rcConfig& cfg, int& tw, int& th) {
     int gw = 0, gh = 0;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
-    const int tw = (gw + kTileCells - 1) / kTileCells, th = (gh + kTileCells - 1) / kTileCells;
-    const float tileWorld = float(kTileCells) * cfg.cs;
-
+    tw = (gw + kTileCells - 1) / kTileCells, th = (gh + kTileCells - 1) / kTileCells;
     int tileBits = 1;
     while ((1 << tileBits) < tw * th) ++tileBits;
-    if (tileBits > 14) return nullptr;   // a level this large needs a coarser grain
+    NavMeshCache::Grid grid;
+    rcVcopy(grid.orig, cfg.bmin);
+    grid.tileWidth = grid.tileHeight = float(kTileCells) * cfg.cs;
+    grid.maxTiles = 1 << tileBits;
+    grid.maxPolys = tileBits > 14 ? 0 : 1 << (22 - tileBits);
+    return grid;
+}
+
+// What a build of the geometry with the settings is made from, as its cache file records it.
+NavMeshCache::Recipe recipeFor(const Geometry& g, const NavMeshBuildSettings& s) {
+    NavMeshCache::Recipe r;
+    r.key = cacheKey(g, s);
+    const float settings[8] = {s.agentRadius, s.agentHeight, s.agentClimb, s.agentSlope, s.cellSize, s.cellHeight, s.minRegionArea,
+                               float(kTileCells)};
+    std::copy(std::begin(settings), std::end(settings), r.settings);
+    r.triangles = std::uint32_t(g.tris.size() / 3);
+    r.obstacles = std::uint32_t(g.obstacles.size());
+    const rcConfig cfg = configFor(g, s);
+    rcVcopy(r.boundsMin, cfg.bmin);
+    rcVcopy(r.boundsMax, cfg.bmax);
+    int tw = 0, th = 0;
+    r.grid = gridFor(cfg, tw, th);
+    return r;
+}
+
+// The mesh of the geometry, tile by tile, or null when it cannot be made.
+dtNavMesh* buildMesh(const Geometry& g, const NavMeshBuildSettings& s) {
+    const rcConfig cfg = configFor(g, s);
+    int tw = 0, th = 0;
+    const NavMeshCache::Grid grid = gridFor(cfg, tw, th);
+    if (grid.maxPolys == 0) return nullptr;   // a level this large needs a coarser grain
+    const float tileWorld = grid.tileWidth;
     dtNavMeshParams np{};
-    rcVcopy(np.orig, cfg.bmin);
-    np.tileWidth = np.tileHeight = tileWorld;
-    np.maxTiles = 1 << tileBits;
-    np.maxPolys = 1 << (22 - tileBits);
+    rcVcopy(np.orig, grid.orig);
+    np.tileWidth = grid.tileWidth;
+    np.tileHeight = grid.tileHeight;
+    np.maxTiles = grid.maxTiles;
+    np.maxPolys = grid.maxPolys;
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(&np))) {
         dtFreeNavMesh(mesh);
@@ -328,6 +364,67 @@ dtNavMesh* buildMesh(const Geometry& g, const NavMeshBuildSettings& s) {
             if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
         }
     return mesh;
+}
+
+// The narrowest width of a convex outline ((x, 0, z) per corner).
+float narrowest(const std::vector<float>& polygon) {
+    const std::size_t n = polygon.size() / 3;
+    float least = 1e30f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a(polygon[3 * i], polygon[3 * i + 2]), b(polygon[3 * ((i + 1) % n)], polygon[3 * ((i + 1) % n) + 2]);
+        const glm::vec2 along = b - a;
+        const float len = glm::length(along);
+        if (len <= 0) continue;
+        float widest = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const glm::vec2 p(polygon[3 * k], polygon[3 * k + 2]);
+            widest = std::max(widest, std::abs(along.x * (p.y - a.y) - along.y * (p.x - a.x)) / len);
+        }
+        least = std::min(least, widest);
+    }
+    return least;
+}
+
+// A read mesh whose ground covers the middles of the level's obstacles was made from other geometry,
+// whatever its file says (another level's mesh under this one's name): agents would walk into walls
+// and stand stuck. A build itself leaves ground across a few small obstacles (the triangulation
+// bridges small holes), so only more than one in ten counts; obstacles narrower than two cells may
+// cut no hole at all and are passed over. "" when the mesh fits the obstacles.
+std::string groundInsideObstacles(const dtNavMesh& mesh, const Geometry& g, const NavMeshBuildSettings& s) {
+    dtNavMeshQuery* q = dtAllocNavMeshQuery();
+    if (!q || dtStatusFailed(q->init(&mesh, 64))) {
+        dtFreeNavMeshQuery(q);
+        return "cannot be searched";
+    }
+    dtQueryFilter all;
+    int checked = 0, covered = 0;
+    glm::vec3 first(0);
+    for (const Obstacle& o : g.obstacles) {
+        if (narrowest(o.polygon) < 2 * s.cellSize) continue;
+        ++checked;
+        glm::vec3 middle(0, (o.ymin + o.ymax) / 2, 0);
+        for (std::size_t k = 0; k < o.polygon.size(); k += 3)
+            middle += glm::vec3(o.polygon[k], 0, o.polygon[k + 2]) * (3.0f / float(o.polygon.size()));
+        const glm::vec3 half(0.01f, (o.ymax - o.ymin) / 2, 0.01f);
+        dtPolyRef refs[16];
+        int count = 0;
+        q->queryPolygons(&middle.x, &half.x, &all, refs, &count, 16);
+        for (int r = 0; r < count; ++r) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            mesh.getTileAndPolyByRefUnsafe(refs[r], &tile, &poly);
+            float corners[3 * DT_VERTS_PER_POLYGON];
+            for (int v = 0; v < poly->vertCount; ++v) dtVcopy(&corners[3 * v], &tile->verts[3 * poly->verts[v]]);
+            if (dtPointInPolygon(&middle.x, corners, poly->vertCount)) {
+                if (covered++ == 0) first = middle;
+                break;
+            }
+        }
+    }
+    dtFreeNavMeshQuery(q);
+    if (covered * 10 <= checked) return "";
+    return "has ground inside " + std::to_string(covered) + " of the level's " + std::to_string(checked) + " obstacles (the first at " +
+           std::to_string(first.x) + ", " + std::to_string(first.z) + ")";
 }
 
 } // namespace
@@ -464,19 +561,39 @@ std::size_t NavMesh::polygonCount() const {
 void NavMesh::clear() { impl_->release(); }
 
 // The mesh of the geometry for the settings, read back from the data directory when it keeps one
-// built from the same inputs, else built (and kept there). Null when it cannot be made.
-static dtNavMesh* meshOf(const Geometry& g, const NavMeshBuildSettings& s, Storage* storage, std::uint64_t& key, bool& cached) {
-    key = cacheKey(g, s);
+// built from the same inputs, else built (and kept there, in place of the level's earlier one). Null
+// when it cannot be made.
+static dtNavMesh* meshOf(World& world, const Geometry& g, const NavMeshBuildSettings& s, bool wide, NavMeshCache::Recipe& recipe,
+                         bool& cached) {
+    recipe = recipeFor(g, s);
+    Storage* storage = world.findService<Storage>();
     const bool cacheable = storage && storage->hasDataDir();
-    const std::string file = NavMeshCache::fileName(key);
-    dtNavMesh* mesh = nullptr;
-    if (cacheable)
-        if (auto bytes = storage->read(file)) mesh = NavMeshCache::read(*bytes, key);
-    cached = mesh != nullptr;
-    if (!mesh) mesh = buildMesh(g, s);
+    const std::string file = NavMeshCache::fileName(s.name, wide);
+    NavMeshCache::MeshPtr read;
+    if (cacheable && storage->exists(file)) {
+        std::string why;
+        if (auto bytes = storage->read(file, &why)) read = NavMeshCache::read(*bytes, recipe, why);
+        if (read) why = groundInsideObstacles(*read, g, s);
+        if (!why.empty()) {
+            read.reset();
+            world.log().write("NavMesh: " + storage->pathOf(file).string() + ": " + why + "; the mesh is built anew");
+        }
+    }
+    cached = read != nullptr;
+    dtNavMesh* mesh = cached ? read.release() : buildMesh(g, s);
     // A cache that cannot be written costs the next start a build, nothing more.
-    if (mesh && cacheable && !cached) storage->write(file, NavMeshCache::write(*mesh, key));
+    if (mesh && cacheable && !cached) storage->write(file, NavMeshCache::write(*mesh, recipe));
     return mesh;
+}
+
+// Files this program left in the data directory that nothing reads any more: meshes of the earlier
+// naming (one per mesh ever built) and the temporary files of cache writes a kill cut short.
+static void sweepCacheFiles(World& world) {
+    Storage* storage = world.findService<Storage>();
+    if (!storage || !storage->hasDataDir()) return;
+    for (const std::string& name : storage->fileNames())
+        if (NavMeshCache::isRetiredFileName(name)) storage->remove(name);
+    storage->removeStaleTemporaries(&NavMeshCache::isFileName);
 }
 
 bool NavMesh::build(const NavMeshBuildSettings& s) {
@@ -485,8 +602,8 @@ bool NavMesh::build(const NavMeshBuildSettings& s) {
     impl_->cached = false;
     const Geometry g = gather(impl_->sources, s);
     if (std::none_of(g.boxes.begin(), g.boxes.end(), [](const Box& b) { return b.walkable; })) return false;
-    Storage* storage = world_.findService<Storage>();
-    impl_->mesh = meshOf(g, s, storage, impl_->key, impl_->cached);
+    if (!std::exchange(impl_->swept, true)) sweepCacheFiles(world_);
+    impl_->mesh = meshOf(world_, g, s, false, impl_->recipe, impl_->cached);
     if (!impl_->mesh || polygonCount() == 0) {
         impl_->release();
         return false;
@@ -495,9 +612,9 @@ bool NavMesh::build(const NavMeshBuildSettings& s) {
         // The same ground kept further from every obstacle: for a vehicle's paths only, no agent walks it.
         NavMeshBuildSettings wide = s;
         wide.agentRadius = s.wideAgentRadius;
-        std::uint64_t wideKey = 0;
+        NavMeshCache::Recipe wideRecipe;
         bool wideCached = false;
-        impl_->wideMesh = meshOf(g, wide, storage, wideKey, wideCached);
+        impl_->wideMesh = meshOf(world_, g, wide, true, wideRecipe, wideCached);
         impl_->wideQuery = impl_->wideMesh ? dtAllocNavMeshQuery() : nullptr;
         if (impl_->wideQuery && dtStatusFailed(impl_->wideQuery->init(impl_->wideMesh, 4096))) {
             dtFreeNavMeshQuery(impl_->wideQuery);
@@ -539,7 +656,7 @@ bool NavMesh::start(const NavMeshBuildSettings& s) {
 
 bool NavMesh::loadedFromCache() const { return impl_->mesh && impl_->cached; }
 
-std::string NavMesh::toBytes() const { return impl_->mesh ? NavMeshCache::write(*impl_->mesh, impl_->key) : std::string(); }
+std::string NavMesh::toBytes() const { return impl_->mesh ? NavMeshCache::write(*impl_->mesh, impl_->recipe) : std::string(); }
 
 // The path over one mesh's query; false, with an invalid path without corners, when none starts there.
 // `reach` widens how far off the mesh the ends may lie.

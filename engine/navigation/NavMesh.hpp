@@ -29,6 +29,9 @@ struct NavMeshBuildSettings {
     // obstacles, so that a vehicle's path (NavPathFor::WideVehicle) goes only where it fits.
     float wideAgentRadius = 0.0f;
     int maxAgents = 512;           // agents in the crowd at once
+    // The level the mesh is for: the data directory keeps one mesh of each kind per name, so a
+    // level whose obstacles move from load to load replaces its file instead of adding one.
+    std::string name;
     float maxAgentRadius = 3.0f;   // the largest agent radius the crowd expects
 };
 
@@ -61,9 +64,10 @@ public:
     // Builds the mesh anew; false (and no mesh) when the sources give no walkable ground. Agents
     // are placed on the new mesh where their transforms are and keep their destinations.
     //
-    // With a data directory (Storage) the mesh is kept there, keyed by a hash of the sources'
-    // geometry and the settings: a later build from the same inputs reads it back instead of
-    // building, and any other inputs build afresh. An unreadable or damaged file is built over.
+    // With a data directory (Storage) the mesh is kept there, one file per settings' name and kind,
+    // recording a hash of the sources' geometry and the settings: a later build from the same inputs
+    // reads it back instead of building, and any other inputs build afresh and replace the file. A
+    // file that is unreadable, damaged or not a mesh of these inputs is built over, with a log line.
     bool build(const NavMeshBuildSettings& settings = {});
     bool loadedFromCache() const;   // the current mesh was read from the data directory
     // The current mesh as the data directory keeps it (empty without a mesh): equal bytes, equal mesh.

@@ -13,6 +13,7 @@ NavMeshBuildSettings NavMeshSurface::settings() const {
     s.cellSize = cellSize;
     s.cellHeight = cellHeight;
     s.wideAgentRadius = wideAgentRadius;
+    s.name = gameObject().name();
     return s;
 }
 

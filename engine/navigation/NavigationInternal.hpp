@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/navigation/NavMesh.hpp"
+#include "engine/navigation/NavMeshCache.hpp"
 
 namespace eng {
 
@@ -29,8 +30,9 @@ struct NavMesh::Impl {
     void applyParams(NavMeshAgent& a);
 
     NavMeshBuildSettings settings;
-    std::uint64_t key = 0;         // of the inputs of the mesh's build
+    NavMeshCache::Recipe recipe;   // what the mesh was built from
     bool cached = false;           // the mesh came from the data directory
+    bool swept = false;            // the data directory's leftover cache files are gone
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;

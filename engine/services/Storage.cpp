@@ -126,6 +126,43 @@ bool Storage::remove(std::string_view name) {
     return std::filesystem::remove(pathOf(name), ec);
 }
 
+std::vector<std::string> Storage::fileNames() const {
+    std::vector<std::string> out;
+    if (!hasDataDir()) return out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == std::filesystem::file_type::regular) out.push_back(it->path().filename().string());
+    return out;
+}
+
+bool Storage::isTemporaryOf(std::string_view name, std::string_view target) {
+    constexpr std::string_view mark = ".tmp-";
+    constexpr std::size_t kRandom = 6;   // what mkostemp puts in place of its XXXXXX
+    if (target.empty() || name.size() != target.size() + mark.size() + kRandom || !name.starts_with(target) ||
+        name.substr(target.size(), mark.size()) != mark)
+        return false;
+    for (char c : name.substr(target.size() + mark.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+std::vector<std::string> Storage::removeStaleTemporaries(const std::function<bool(std::string_view target)>& ours,
+                                                         std::chrono::seconds minAge) {
+    std::vector<std::string> removed;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const std::string& name : fileNames()) {
+        const auto mark = name.rfind(".tmp-");
+        if (mark == std::string::npos) continue;
+        const std::string_view target = std::string_view(name).substr(0, mark);
+        if (!isTemporaryOf(name, target) || !ours(target)) continue;
+        std::error_code ec;
+        const auto changed = std::filesystem::last_write_time(pathOf(name), ec);
+        if (ec || now - changed < minAge) continue;
+        if (std::filesystem::remove(pathOf(name), ec)) removed.push_back(name);
+    }
+    return removed;
+}
+
 std::optional<std::string> Storage::moveAside(std::string_view name, std::string_view why, std::string* error) {
     if (!hasDataDir()) {
         setError(error, "no data directory");

@@ -1,8 +1,11 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/World.hpp"
 
@@ -36,6 +39,20 @@ public:
     bool write(std::string_view name, std::string_view bytes, std::string* error = nullptr);
 
     bool remove(std::string_view name);   // false when there was nothing to remove or it failed
+
+    // The names of the regular files in the directory (not links), in no particular order.
+    std::vector<std::string> fileNames() const;
+
+    // Whether `name` is a temporary file of write() for the file `target` ("<target>.tmp-" and six
+    // letters or digits).
+    static bool isTemporaryOf(std::string_view name, std::string_view target);
+    // A write's temporary file lives for the moments of one write; one left longer was cut short by
+    // a kill or a power cut and is never renamed. Removes the temporary files of every target that
+    // `ours` accepts which were last changed at least `minAge` ago, so that a write in progress (of
+    // another run on the same directory) keeps its file. Returns the names removed.
+    static constexpr std::chrono::seconds kStaleAfter{10};
+    std::vector<std::string> removeStaleTemporaries(const std::function<bool(std::string_view target)>& ours,
+                                                    std::chrono::seconds minAge = kStaleAfter);
 
     // Renames a file to "<name>.<why>-<UTC time>" (e.g. progress.save.unreadable-20261223T101500Z),
     // so that it is kept but no longer in the way. Returns the new name.

@@ -15,6 +15,8 @@ constexpr float kKerbToRoot = 6;   // a site's or the station's root stands this
 constexpr float kMansionGateToRoot = 21;
 
 const std::string kBuiltIn = "=|+.,MP123456789";
+constexpr double kFarthest = 1e6;   // no place of a town lies further out
+constexpr int kMostCells = 1000;    // a legend piece is at most this many cells a side
 
 json vec(glm::vec3 v) {
     // Whole hundredths keep the expanded numbers readable when they are printed.
@@ -81,6 +83,16 @@ std::string baseName(const std::string& label) {
     return dot == std::string::npos ? b : b.substr(0, dot);
 }
 
+// The reader's tree builder, remembering where it found the first fault.
+struct PlacedDomParser : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit PlacedDomParser(json& root) : json_sax_dom_parser(root, true) {}
+    template <class Exception> bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        faultByte = position;
+        return json_sax_dom_parser::parse_error(position, token, e);
+    }
+    std::size_t faultByte = 0;
+};
+
 // Registered with the loader: every file in content/towns/ is a town.
 const bool kRegistered = [] {
     eng::ContentExpanders::get().add("towns", &TownExpander::expand);
@@ -93,12 +105,15 @@ std::optional<json> TownExpander::expand(const std::string& fileLabel, const std
                                          std::vector<eng::ContentProblem>& problems) {
     const std::size_t before = problems.size();
     json town;
+    // Through the reader's events, so that every fault it finds (a number beyond a double's range as
+    // well as a syntax error) comes with its line, as everywhere else in the level data.
+    PlacedDomParser sax(town);
     try {
-        town = json::parse(text);
-    } catch (const json::parse_error& e) {
-        eng::ContentProblem p{fileLabel, "", 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(std::min(e.byte, text.size())), '\n')),
-                              std::string("malformed JSON: ") + e.what()};
-        problems.push_back(p);
+        json::sax_parse(text, &sax);
+    } catch (const json::exception& e) {
+        const std::size_t byte = std::min(sax.faultByte, text.size());
+        problems.push_back({fileLabel, "", 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(byte), '\n')),
+                            std::string("malformed JSON: ") + e.what()});
         return std::nullopt;
     }
     if (!town.is_object()) {
@@ -107,11 +122,13 @@ std::optional<json> TownExpander::expand(const std::string& fileLabel, const std
     }
     glm::vec2 origin{0};
     const json o = town.value("origin", json());
-    if (o.is_array() && o.size() == 2 && o[0].is_number() && o[1].is_number()) origin = {o[0].get<float>(), o[1].get<float>()};
-    else problems.push_back({fileLabel, "/origin", 0, "expected [x, z]: the world place of the map's top-left corner"});
+    // Within a million units, so that every place the map gives stays a finite float.
+    auto place = [](const json& v) { return v.is_number() && std::abs(v.get<double>()) <= kFarthest; };
+    if (o.is_array() && o.size() == 2 && place(o[0]) && place(o[1])) origin = {o[0].get<float>(), o[1].get<float>()};
+    else problems.push_back({fileLabel, "/origin", 0, "expected [x, z]: the world place of the map's top-left corner, two numbers within a million"});
     const TownMap map(fileLabel, text, town.value("map", json()), origin, problems);
     TownExpander expander(town, map, problems);
-    json level = expander.build(town.value("name", baseName(fileLabel)));
+    json level = expander.build(expander.text(town, "name", baseName(fileLabel), ""));
     if (problems.size() != before) return std::nullopt;
     return level;
 }
@@ -130,6 +147,8 @@ json TownExpander::build(const std::string& name) {
     checkKeys(town_, "", {"name", "origin", "map", "legend", "palette", "level", "crew", "upgrades", "sites", "police", "loops",
                           "components", "objects"});
     if (map_.rows() == 0) return {};
+    if (town_.contains("palette") && !town_["palette"].is_object())
+        fail("/palette", "expected the colours by piece: {\"grass\", \"road\", \"pavement\", \"hedge\"}");
     readLegend();
     for (int r = 0; r < map_.rows(); ++r)
         for (int c = 0; c < map_.cols(); ++c) {
@@ -209,15 +228,15 @@ void TownExpander::readLegend() {
         LegendEntry entry;
         if (e.contains("template") && e["template"].is_string()) entry.templateName = e["template"].get<std::string>();
         else fail(path + "/template", "expected the name of the template to place");
-        entry.name = e.value("name", entry.templateName);
+        entry.name = text(e, "name", entry.templateName, path);
         if (e.contains("cells")) {
             const json& cells = e["cells"];
-            if (cells.is_array() && cells.size() == 2 && cells[0].is_number_integer() && cells[1].is_number_integer() &&
-                cells[0].get<int>() > 0 && cells[1].get<int>() > 0) {
+            auto count = [](const json& v) { return v.is_number_integer() && v.get<long long>() > 0 && v.get<long long>() <= kMostCells; };
+            if (cells.is_array() && cells.size() == 2 && count(cells[0]) && count(cells[1])) {
                 entry.cellsWide = cells[0].get<int>();
                 entry.cellsHigh = cells[1].get<int>();
             } else {
-                fail(path + "/cells", "expected [wide, high]: the cells one object takes");
+                fail(path + "/cells", "expected [wide, high]: the cells one object takes, whole numbers from 1 to " + std::to_string(kMostCells));
             }
         }
         entry.color = e.value("color", json());
@@ -226,13 +245,15 @@ void TownExpander::readLegend() {
                 if (!entry.color[i].is_string() && !entry.color[i].is_null())
                     fail(path + "/color/" + std::to_string(i), "expected a colour (\"#RRGGBB\") or null: the template's own");
         entry.overrides = e.value("overrides", json());
-        if (e.contains("rotation")) {
-            if (e["rotation"].is_number()) entry.rotation = e["rotation"].get<float>();
-            else fail(path + "/rotation", "expected degrees about the up axis");
+        entry.rotation = float(number(e, "rotation", 0, path));
+        entry.scenery = flag(e, "scenery", false, path);
+        const std::string ground = entry.scenery ? "grass" : "pavement";
+        if (e.contains("ground") && !e["ground"].is_string()) fail(path + "/ground", "expected \"pavement\" or \"grass\"");
+        entry.ground = e["ground"].is_string() ? e["ground"].get<std::string>() : ground;
+        if (entry.ground != "grass" && entry.ground != "pavement") {
+            fail(path + "/ground", "expected \"pavement\" or \"grass\"");
+            entry.ground = ground;
         }
-        entry.scenery = e.value("scenery", false);
-        entry.ground = e.value("ground", std::string(entry.scenery ? "grass" : "pavement"));
-        if (entry.ground != "grass" && entry.ground != "pavement") fail(path + "/ground", "expected \"pavement\" or \"grass\"");
         legend_[key[0]] = entry;
     }
 }
@@ -261,8 +282,8 @@ json TownExpander::upgrades(const json& levelFields) {
             fields["crews"].push_back({{"name", "Crew member " + std::to_string(i + 2)}, {"Price", price(crew[i], "/upgrades/crew/" + std::to_string(i))}});
     // A hire needs a row for every crew size below the level's maximum.
     if (const json maxCrew = levelFields.is_object() ? levelFields.value("maxCrew", json()) : json();
-        maxCrew.is_number_integer() && crew.is_array() && int(crew.size()) < maxCrew.get<int>() - 1)
-        fail("/upgrades/crew", "maxCrew " + std::to_string(maxCrew.get<int>()) + " needs " + std::to_string(maxCrew.get<int>() - 1) +
+        maxCrew.is_number_integer() && crew.is_array() && (long long)crew.size() < maxCrew.get<long long>() - 1)
+        fail("/upgrades/crew", "maxCrew " + std::to_string(maxCrew.get<long long>()) + " needs " + std::to_string(maxCrew.get<long long>() - 1) +
                                    " hires; the list has " + std::to_string(crew.size()));
     auto rows = [&](const char* key, const char* gives, const char* field, const char* label, const char* into) {
         const std::string path = std::string("/upgrades/") + key;
@@ -276,7 +297,8 @@ json TownExpander::upgrades(const json& levelFields) {
             checkKeys(list[i], at, {"price", gives});
             if (!list[i].is_object()) continue;
             const json value = list[i].value(gives, json());
-            if (!value.is_number() || value.get<double>() <= 0) fail(at + "/" + gives, "expected a number above 0");
+            if (!value.is_number() || !(value.get<double>() > 0) || value.get<double>() > kFarthest)
+                fail(at + "/" + gives, "expected a number above 0, at most a million");
             fields[into].push_back({{"name", std::string(label) + " " + std::to_string(i + 2)},
                                     {"Price", price(list[i].value("price", json()), at + "/price")},
                                     {field, value.is_number() ? value : json(0)}});
@@ -306,15 +328,14 @@ json TownExpander::ground() const {
     json g = {{"template", "Ground"}, {"transform", {{"position", vec(middle)}}}};
     g["overrides"][""]["MeshRenderer"]["size"] = vec({w / 10, 1, d / 10});
     g["overrides"][""]["BoxCollider"]["size"] = vec({w, 1, d});
-    if (const json palette = town_.value("palette", json::object()); palette.contains("grass"))
-        g["overrides"][""]["MeshRenderer"]["color"] = palette["grass"];
+    if (const json colours = palette(); colours.contains("grass")) g["overrides"][""]["MeshRenderer"]["color"] = colours["grass"];
     return g;
 }
 
 json TownExpander::roads() {
     json out = json::array();
     int pieces = 0;
-    const json palette = town_.value("palette", json::object());
+    const json palette = this->palette();
     auto tint = [&](json p) {
         if (palette.contains("road")) p["overrides"][""]["MeshRenderer"]["color"] = palette["road"];
         return p;
@@ -366,7 +387,7 @@ json TownExpander::pavements() const {
     json out = json::array();
     std::vector<std::vector<bool>> used(std::size_t(map_.rows()), std::vector<bool>(std::size_t(map_.cols()), false));
     auto free = [&](int r, int c) { return map_.inside(r, c) && isPaved(r, c) && !used[std::size_t(r)][std::size_t(c)]; };
-    const json palette = town_.value("palette", json::object());
+    const json palette = this->palette();
     int blocks = 0;
     for (int r = 0; r < map_.rows(); ++r)
         for (int c = 0; c < map_.cols(); ++c) {
@@ -574,23 +595,22 @@ json TownExpander::site(int index, const TownMap::Rect& rect, bool last) {
     if (e.contains("sign")) ov["Shop/Sign"]["MeshRenderer"]["color"] = e["sign"];
     // The targets bar marks one slot for every shop robbed, in slot order, when a level is played
     // again: so every site up to the gang boss's has exactly one target, created in site order.
-    const std::string target = e.value("target", std::string(last ? "" : "Rival 1"));
+    const std::string target = text(e, "target", last ? "" : "Rival 1", path);
     if (!last && target.empty()) fail(path + "/target", "every site before the gang boss's has a target (the targets bar marks one per robbed shop)");
     if (!target.empty()) ov["Gang/" + target]["GM_Controller"]["isTarget"] = true;
     const std::string here = "Sites/" + name;
     // The gang boss's site pays nothing of its own: beating him is the level's end.
-    ov[""]["ObjectiveManager"] = {{"cashAmount", e.value("cash", last ? 0 : 250)},
+    ov[""]["ObjectiveManager"] = {{"cashAmount", whole(e, "cash", last ? 0 : 250, 0, 1000000000, path)},
                                   {"gG_Manager", refTo(here + "/Gang")},
                                   {"bossObjective", last},
                                   {"objectiveAttached", last ? "FightTheBoss" : "RobShop"}};
     if (e.contains("overrides")) mergeInto(ov, e["overrides"]);
-    json gang = {{"template", e.value("gang", std::string(last ? "BossGang" : "RivalGang"))}, {"name", "Gang"}};
+    json gang = {{"template", text(e, "gang", last ? "BossGang" : "RivalGang", path)}, {"name", "Gang"}};
     if (e.contains("health")) gang["overrides"][""]["GG_Manager"]["MembersHealth"] = e["health"];
     if (e.contains("damage")) gang["overrides"][""]["GG_Manager"]["weaponDamage"] = e["damage"];
     // Extra rivals stand beside and in front of the template's own, clear of the shop's pad.
     const std::vector<glm::vec3> spots = {{-5.5f, 0, 1.5f}, {5.5f, 0, 1.5f}, {0, 0, 5.5f}, {-5, 0, 5}, {5, 0, 5}};
-    const int extra = e.value("extraRivals", 0);
-    if (extra < 0 || extra > int(spots.size())) fail(path + "/extraRivals", "from 0 to " + std::to_string(spots.size()));
+    const int extra = whole(e, "extraRivals", 0, 0, int(spots.size()), path);
     json kids = json::array();
     for (int k = 0; k < extra && k < int(spots.size()); ++k) {
         json rival = place("Rival", "Extra " + std::to_string(k + 1), spots[std::size_t(k)]);
@@ -619,13 +639,14 @@ json TownExpander::site(int index, const TownMap::Rect& rect, bool last) {
     return s;
 }
 
-json TownExpander::crew(glm::vec3 home) const {
+json TownExpander::crew(glm::vec3 home) {
     const json c = town_.value("crew", json::object());
+    if (!c.is_object()) fail("/crew", "expected the crew's settings: {\"members\", \"weaponDamage\", \"MembersHealth\"}");
     // The crew's places in the house, as the mansion's own GangPos: the crew count is saved across
     // levels, so every town holds all six.
     const std::vector<std::pair<glm::vec3, float>> spots = {{{-3, 0, -3.5f}, 180}, {{3, 0, -3.5f}, 180}, {{-5.5f, 0, -0.5f}, 0},
                                                             {{5, 0, -0.5f}, 0},    {{-3, 0, 2.5f}, 0},    {{3, 0, 2.5f}, 0}};
-    const int members = c.value("members", 6);
+    const int members = whole(c, "members", 6, 0, int(spots.size()), "/crew");
     json kids = json::array(), list = json::array();
     for (int i = 0; i < members && i < int(spots.size()); ++i) {
         const std::string n = "Crew " + std::to_string(i + 1);
@@ -636,7 +657,7 @@ json TownExpander::crew(glm::vec3 home) const {
         list.push_back(refTo("Crew/" + n));
     }
     return {{"name", "Crew"},
-            {"components", json::array({{{"type", "GG_Manager"}, {"fields", {{"weaponDamage", c.value("weaponDamage", 3.0)}, {"MembersHealth", c.value("MembersHealth", 100.0)}}}},
+            {"components", json::array({{{"type", "GG_Manager"}, {"fields", {{"weaponDamage", number(c, "weaponDamage", 3.0, "/crew")}, {"MembersHealth", number(c, "MembersHealth", 100.0, "/crew")}}}},
                                         {{"type", "CrewManager"}, {"fields", {{"playerGang", refTo("Crew")}, {"AllPlayerCrew", list}}}}})},
             {"children", kids}};
 }
@@ -675,6 +696,10 @@ json TownExpander::traffic() {
             // Each car drives the loop from its own corner, the next car half a loop on.
             const std::string loopName = l["name"];
             const json colours = loops[i].value("cars", json::array());
+            if (!colours.is_array()) {
+                fail("/loops/" + std::to_string(i) + "/cars", "expected the cars' colours: [\"#RRGGBB\", ...]");
+                continue;
+            }
             for (std::size_t k = 0; k < colours.size(); ++k) {
                 const std::size_t first = (2 * k) % 4;
                 json path = json::array();
@@ -696,7 +721,7 @@ json TownExpander::traffic() {
 json TownExpander::loopAround(const json& loop, std::size_t index) {
     const std::string path = "/loops/" + std::to_string(index);
     checkKeys(loop, path, {"name", "around", "cars"});
-    const std::string around = loop.is_object() ? loop.value("around", std::string()) : std::string();
+    const std::string around = text(loop, "around", "", path);
     if (around.size() != 1) {
         fail(path + "/around", "expected one map character: the loop goes round the block holding it");
         return nullptr;
@@ -746,13 +771,13 @@ json TownExpander::loopAround(const json& loop, std::size_t index) {
         }
         pts.push_back({{"name", "P" + std::to_string(k)}, {"transform", {{"position", vec(corners[k])}}}});
     }
-    return {{"name", loop.value("name", "Loop " + std::to_string(index + 1))}, {"children", pts}};
+    return {{"name", text(loop, "name", "Loop " + std::to_string(index + 1), path)}, {"children", pts}};
 }
 
 json TownExpander::boundary() const {
     const float w = map_.width(), d = map_.height();
     const float x0 = map_.origin().x, z0 = map_.origin().y;
-    json hedge = town_.value("palette", json::object()).value("hedge", json());
+    json hedge = palette().value("hedge", json());
     auto piece = [&](const char* n, glm::vec3 p, float yaw, float len) {
         json o = sized(place("Hedge", n, p, yaw), 1, 1.3f, 3, len);
         if (!hedge.is_null()) o["overrides"][""]["MeshRenderer"]["color"] = hedge;
@@ -760,4 +785,38 @@ json TownExpander::boundary() const {
     };
     return json::array({piece("Hedge West", {x0 - 0.5f, 0, z0 - d / 2}, 0, d + 2), piece("Hedge East", {x0 + w + 0.5f, 0, z0 - d / 2}, 0, d + 2),
                         piece("Hedge South", {x0 + w / 2, 0, z0 - d - 0.5f}, 90, w + 2), piece("Hedge North", {x0 + w / 2, 0, z0 + 0.5f}, 90, w + 2)});
+}
+
+std::string TownExpander::text(const json& object, const char* key, const std::string& fallback, const std::string& path) {
+    if (!object.is_object() || !object.contains(key)) return fallback;
+    if (const json& v = object[key]; v.is_string()) return v.get<std::string>();
+    fail(path + "/" + key, "expected text");
+    return fallback;
+}
+
+bool TownExpander::flag(const json& object, const char* key, bool fallback, const std::string& path) {
+    if (!object.is_object() || !object.contains(key)) return fallback;
+    if (const json& v = object[key]; v.is_boolean()) return v.get<bool>();
+    fail(path + "/" + key, "expected true or false");
+    return fallback;
+}
+
+double TownExpander::number(const json& object, const char* key, double fallback, const std::string& path) {
+    if (!object.is_object() || !object.contains(key)) return fallback;
+    // A number too large for a double reads as infinite: no place, speed or amount of a town is.
+    if (const json& v = object[key]; v.is_number() && std::abs(v.get<double>()) <= kFarthest) return v.get<double>();
+    fail(path + "/" + key, "expected a number within a million");
+    return fallback;
+}
+
+int TownExpander::whole(const json& object, const char* key, int fallback, int least, int most, const std::string& path) {
+    if (!object.is_object() || !object.contains(key)) return fallback;
+    if (const json& v = object[key]; v.is_number_integer() && v.get<long long>() >= least && v.get<long long>() <= most) return v.get<int>();
+    fail(path + "/" + key, "expected a whole number from " + std::to_string(least) + " to " + std::to_string(most));
+    return fallback;
+}
+
+json TownExpander::palette() const {
+    const json p = town_.value("palette", json::object());
+    return p.is_object() ? p : json::object();
 }

@@ -62,11 +62,19 @@ private:
     json police();
     json sites();
     json site(int index, const TownMap::Rect& rect, bool last);
-    json crew(glm::vec3 mansion) const;
+    json crew(glm::vec3 mansion);
     json traffic();
     json loopAround(const json& loop, std::size_t index);
     json boundary() const;
     void checkKeys(const json& object, const std::string& path, const std::vector<std::string>& known);
+    // A field of an object of the file, checked: a value of another type or out of range is reported
+    // at its path and the fallback taken, so that one reading names every fault. A missing field (or
+    // an object that is none) gives the fallback.
+    std::string text(const json& object, const char* key, const std::string& fallback, const std::string& path);
+    bool flag(const json& object, const char* key, bool fallback, const std::string& path);
+    double number(const json& object, const char* key, double fallback, const std::string& path);   // finite
+    int whole(const json& object, const char* key, int fallback, int least, int most, const std::string& path);
+    json palette() const;   // the colours by piece, empty when the file gives none (or no object)
     void fail(const std::string& path, const std::string& reason) { problems_.push_back(map_.problem(path, reason)); }
 
     const json& town_;

@@ -60,7 +60,20 @@ void SaveManager::onDestroy() {
 
 void SaveManager::onStart() {
     if (instance != this) return;   // a copy on its way out
+    clearInterruptedSaves();
     Load();
+}
+
+// A kill between writing a save's temporary file and renaming it over the save leaves the temporary
+// file behind, never read again. Only our save's own ones go, and only those too old to belong to a
+// save in progress; the save itself is never among them.
+void SaveManager::clearInterruptedSaves() {
+    const std::string target = fileName();
+    const auto removed =
+        world().service<eng::Storage>().removeStaleTemporaries([&](std::string_view name) { return name == target; });
+    if (!removed.empty())
+        world().log().write("Save: removed " + std::to_string(removed.size()) + " temporary file(s) of interrupted saves (" +
+                            removed.front() + (removed.size() > 1 ? ", ..." : "") + ")");
 }
 
 std::filesystem::path SaveManager::filePath() const { return world().service<eng::Storage>().pathOf(fileName()); }

@@ -41,6 +41,7 @@ protected:
     void onDestroy() override;
 
 private:
+    void clearInterruptedSaves();
     void copyFromGameManager();
     void startFromScene();
     void loadStep();

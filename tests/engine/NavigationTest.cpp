@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 
 #include "engine/navigation/NavMesh.hpp"
 #include "engine/navigation/NavMeshAgent.hpp"
+#include "engine/navigation/NavMeshCache.hpp"
 #include "engine/navigation/NavMeshSource.hpp"
 #include "engine/navigation/NavMeshSurface.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -250,8 +254,8 @@ TEST(NavigationLevelData, ASurfaceBuildsTheMeshWhenTheLevelStarts) {
     EXPECT_LE(glm::distance(unit->transform().position(), glm::vec3(8, 0, 0)), 0.55f);
 }
 
-// The mesh kept in the data directory: read back, it is the mesh the build made; a damaged file or
-// other geometry builds afresh.
+// The mesh kept in the data directory: read back, it is the mesh the build made; a file that is not
+// that mesh builds afresh; each level keeps one file of each kind.
 class NavigationCache : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -262,15 +266,18 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     // A world with the fixture's ground and a wall (moved along x by `wallX`), built with the cache
-    // in `dir` (or without one).
+    // in `dir` (or without one) for the level `name`.
     struct Run {
         eng::World world;
         bool built = false;
-        Run(const std::filesystem::path* cacheDir, float wallX) {
+        Run(const std::filesystem::path* cacheDir, float wallX, const std::string& name = "", float wideRadius = 0) {
             if (cacheDir) world.service<eng::Storage>().setDataDir(*cacheDir);
             place("Ground", {0, -0.5f, 0}, {40, 1, 40}, true);
             place("Wall", {wallX, 1.5f, 0}, {1, 3, 20}, false);
-            built = world.service<eng::NavMesh>().build();
+            eng::NavMeshBuildSettings settings;
+            settings.name = name;
+            settings.wideAgentRadius = wideRadius;
+            built = world.service<eng::NavMesh>().build(settings);
         }
         void place(const char* name, glm::vec3 pos, glm::vec3 scale, bool walkable) {
             eng::GameObject* o = world.createObject(name);
@@ -280,15 +287,47 @@ protected:
         }
         eng::NavMesh& nav() { return world.service<eng::NavMesh>(); }
     };
-    std::vector<std::filesystem::path> cacheFiles() const {
-        std::vector<std::filesystem::path> out;
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().extension() == ".cache") out.push_back(e.path());
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
         return out;
+    }
+    void put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir / name, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
     }
 
     std::filesystem::path dir;
 };
+
+// The bytes with their checksum made good again, as a file damaged before it was written would be.
+std::string resealed(std::string bytes) {
+    bytes.resize(bytes.size() - 8);
+    eng::NavMeshCache::Key sum;
+    sum.add(bytes.data(), bytes.size());
+    const std::uint64_t v = sum.value();
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return bytes;
+}
+
+template <class T> void poke(std::string& bytes, std::size_t at, T value) {
+    bytes.replace(at, sizeof value, reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <class T> T peek(const std::string& bytes, std::size_t at) {
+    T value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// Places in the file: "GCNM" and the version (8 bytes), the recipe (its grid's origin at 80 and tile
+// width at 92), the tile count, then the first tile's size and Detour's data: a 100-byte header
+// (the vertex count at 28), the vertices, then the polygons (32 bytes each: the first link, six
+// vertex indices, six neighbours).
+constexpr std::size_t kGridOrigin = 80, kTileWidth = 92, kFirstTile = 116;
+std::size_t firstPolygon(const std::string& bytes) {
+    const int verts = peek<int>(bytes, kFirstTile + 28);
+    return kFirstTile + 100 + std::size_t((12 * verts + 3) / 4 * 4);
+}
 
 TEST_F(NavigationCache, TheMeshReadBackIsTheMeshBuilt) {
     Run reference(nullptr, 0);
@@ -298,11 +337,12 @@ TEST_F(NavigationCache, TheMeshReadBackIsTheMeshBuilt) {
     Run first(&dir, 0);
     ASSERT_TRUE(first.built);
     EXPECT_FALSE(first.nav().loadedFromCache());
-    ASSERT_EQ(cacheFiles().size(), 1u);
+    ASSERT_EQ(files().size(), 1u);
 
     Run second(&dir, 0);
     ASSERT_TRUE(second.built);
     EXPECT_TRUE(second.nav().loadedFromCache());
+    EXPECT_TRUE(second.world.log().lines().empty());
     EXPECT_EQ(second.nav().toBytes(), reference.nav().toBytes());
     EXPECT_EQ(second.nav().polygonCount(), reference.nav().polygonCount());
     const eng::NavMeshPath want = reference.nav().calculatePath({-5, 0, 2}, {5, 0, -3});
@@ -311,38 +351,81 @@ TEST_F(NavigationCache, TheMeshReadBackIsTheMeshBuilt) {
     EXPECT_EQ(got.corners, want.corners);
 }
 
-TEST_F(NavigationCache, ADamagedFileOrOtherGeometryIsBuiltAfresh) {
+// Every file that is not this mesh, whole or with its checksum made good after the change, is built
+// over with one log line that names the file and what was wrong, never handed to Detour.
+TEST_F(NavigationCache, AFileThatIsNotThisMeshIsBuiltOverWithALineSayingWhy) {
     const std::string reference = Run(nullptr, 0).nav().toBytes();
+    const std::string elsewhere = Run(nullptr, 3).nav().toBytes();   // the wall moved: another level
     ASSERT_TRUE(Run(&dir, 0).built);
-    ASSERT_EQ(cacheFiles().size(), 1u);
-    const std::filesystem::path file = cacheFiles().front();
+    ASSERT_EQ(files().size(), 1u);
+    const std::string file = files().front();
     struct Case {
         const char* what;
-        std::function<void(std::string&)> damage;
+        std::function<std::string(std::string)> change;
+        const char* why;
     };
     const Case cases[] = {
-        {"a byte changed inside a tile", [](std::string& b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a); }},
-        {"cut short", [](std::string& b) { b.resize(b.size() - 100); }},
-        {"empty", [](std::string& b) { b.clear(); }},
-        {"not a mesh", [](std::string& b) { b.assign(b.size(), 'x'); }},
+        {"a byte changed inside a tile", [](std::string b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a); return b; }, "checksum"},
+        {"cut short", [](std::string b) { return b.substr(0, b.size() - 100); }, "checksum"},
+        {"empty", [](std::string) { return std::string(); }, "cut short"},
+        {"not a mesh", [](std::string b) { return std::string(b.size(), 'x'); }, "not a navigation mesh"},
+        {"a polygon's vertex 0xfffe",
+         [](std::string b) { poke<std::uint16_t>(b, firstPolygon(b) + 4, 0xfffe); return resealed(b); }, "names vertex 65534"},
+        {"a polygon's neighbour past the tile",
+         [](std::string b) { poke<std::uint16_t>(b, firstPolygon(b) + 16, 0x7000); return resealed(b); }, "names neighbour"},
+        {"a vertex that is no number",
+         [](std::string b) { poke(b, kFirstTile + 100, std::nanf("")); return resealed(b); }, "vertex 0 lies outside the tile"},
+        {"a NaN origin", [](std::string b) { poke(b, kGridOrigin, std::nanf("")); return resealed(b); }, "tile grid"},
+        {"a tiny tile", [](std::string b) { poke(b, kTileWidth, 0.01f); return resealed(b); }, "tile grid"},
+        {"bytes after the last tile", [](std::string b) { b.insert(b.size() - 8, "tail"); return resealed(b); }, "after the last tile"},
+        {"another level's mesh under this one's recipe",
+         [&](std::string b) {
+             std::string why;
+             auto other = eng::NavMeshCache::read(elsewhere, *eng::NavMeshCache::recipeOf(elsewhere), why);
+             return eng::NavMeshCache::write(*other, *eng::NavMeshCache::recipeOf(b));
+         },
+         "ground inside 1 of the level's 1 obstacles"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes(reference);
-        c.damage(bytes);
-        std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        put(file, c.change(reference));
         Run run(&dir, 0);
         ASSERT_TRUE(run.built);
         EXPECT_FALSE(run.nav().loadedFromCache());
         EXPECT_EQ(run.nav().toBytes(), reference);
+        ASSERT_EQ(run.world.log().lines().size(), 1u);
+        EXPECT_TRUE(run.world.log().contains((dir / file).string())) << run.world.log().lines().front();
+        EXPECT_TRUE(run.world.log().contains(c.why)) << run.world.log().lines().front();
         EXPECT_TRUE(Run(&dir, 0).nav().loadedFromCache());   // the build wrote a good file over it
     }
+}
 
-    Run moved(&dir, 3);   // the level's geometry changed: its own mesh, beside the other
-    ASSERT_TRUE(moved.built);
-    EXPECT_FALSE(moved.nav().loadedFromCache());
-    EXPECT_NE(moved.nav().toBytes(), reference);
-    EXPECT_EQ(cacheFiles().size(), 2u);
+// Obstacles that move from load to load (scattered at random) make a new mesh each time: the level's
+// file is replaced, not joined by another. Files of the earlier naming and temporary files of cut
+// short writes go at the first build; a write in progress and files not the cache's stay.
+TEST_F(NavigationCache, EachLevelKeepsOneFileOfEachKind) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    put("navmesh-0123456789abcdef.cache", "an earlier run's mesh");
+    put("navmesh-Town_A.walk.cache.tmp-Ab12cd", "cut short");
+    put("navmesh-Town_A.walk.cache.tmp-Zz99zz", "being written");
+    put("progress.save", "<save/>");
+    put("progress.save.tmp-Ab12cd", "not the cache's to clear");
+    put("navmesh-notes.txt", "the player's own");
+    for (const char* name : {"navmesh-Town_A.walk.cache.tmp-Ab12cd", "progress.save.tmp-Ab12cd", "navmesh-0123456789abcdef.cache"})
+        std::filesystem::last_write_time(dir / name, old);
+
+    for (float wallX : {0.0f, 1.0f, 2.0f, 3.0f}) {
+        Run a(&dir, wallX, "Town A", 1.5f);
+        ASSERT_TRUE(a.built);
+        EXPECT_FALSE(a.nav().loadedFromCache());
+        EXPECT_TRUE(a.nav().hasWideMesh());
+    }
+    ASSERT_TRUE(Run(&dir, -2, "Town/B", 1.5f).built);
+    EXPECT_EQ(files(), (std::vector<std::string>{"navmesh-Town_A.walk.cache", "navmesh-Town_A.walk.cache.tmp-Zz99zz",
+                                                 "navmesh-Town_A.wide.cache", "navmesh-Town_B.walk.cache", "navmesh-Town_B.wide.cache",
+                                                 "navmesh-notes.txt", "progress.save", "progress.save.tmp-Ab12cd"}));
+    EXPECT_TRUE(Run(&dir, 3, "Town A", 1.5f).nav().loadedFromCache());   // the last of each level is kept
+    EXPECT_TRUE(Run(&dir, -2, "Town/B", 1.5f).nav().loadedFromCache());
 }
 
 } // namespace

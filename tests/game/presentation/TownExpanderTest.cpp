@@ -256,6 +256,57 @@ TEST(TownExpander, ASiteBeforeTheGangBossWithoutATargetIsAFault) {
         << problems[0].text();
 }
 
+// A value of the wrong type or out of range anywhere in the file is a fault at its place, never an
+// exception out of the reader (which ended the program) nor a number that overflows a float.
+TEST(TownExpander, EveryMalformedValueIsAFaultAtItsPath) {
+    struct Case {
+        const char* path;   // where the value goes, as a JSON pointer
+        const char* value;  // as written in the file
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"/origin", "[1e999, 0]", "malformed JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        {"/origin", "[0, -1e300]", "at /origin: expected [x, z]"},
+        {"/name", "7", "at /name: expected text"},
+        {"/legend/h/scenery", "1", "at /legend/h/scenery: expected true or false"},
+        {"/legend/t/ground", "5", "at /legend/t/ground: expected \"pavement\" or \"grass\""},
+        {"/legend/h/name", "[]", "at /legend/h/name: expected text"},
+        {"/legend/h/rotation", "1e300", "at /legend/h/rotation: expected a number"},
+        {"/legend/h/cells", "[3000000000, 2]", "at /legend/h/cells: expected [wide, high]"},
+        {"/sites/0/cash", "\"many\"", "at /sites/0/cash: expected a whole number"},
+        {"/sites/0/extraRivals", "10000000000", "at /sites/0/extraRivals: expected a whole number from 0 to 5"},
+        {"/sites/0/target", "3", "at /sites/0/target: expected text"},
+        {"/sites/0/gang", "{}", "at /sites/0/gang: expected text"},
+        {"/crew", "5", "at /crew: expected the crew's settings"},
+        {"/crew", R"({"members": "six"})", "at /crew/members: expected a whole number"},
+        {"/crew", R"({"weaponDamage": -1e200})", "at /crew/weaponDamage: expected a number"},
+        {"/palette", "[1]", "at /palette: expected the colours by piece"},
+        {"/loops/0/around", "1", "at /loops/0/around: expected text"},
+        {"/loops/0/name", "2", "at /loops/0/name: expected text"},
+        {"/loops/0/cars", "\"red\"", "at /loops/0/cars: expected the cars' colours"},
+        {"/upgrades/van/0/health", "1e39", "at /upgrades/van/0/health: expected a number above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " = " + c.value);
+        // The value goes in as written: a number past a double's range does not survive a round trip.
+        json town = json::parse(townText(smallMap()));
+        town[json::json_pointer(c.path)] = "@value@";
+        std::string text = town.dump(2);
+        text.replace(text.find("\"@value@\""), 9, c.value);
+        std::vector<eng::ContentProblem> problems;
+        EXPECT_FALSE(TownExpander::expand("content/towns/Small.json", text, problems));
+        std::string all;
+        bool found = false;
+        for (const auto& p : problems) {
+            all += p.text() + "\n";
+            EXPECT_EQ(p.file, "content/towns/Small.json");
+            EXPECT_TRUE(!p.path.empty() || p.line > 0) << p.text();   // a place in the file, always
+            found = found || p.text().find(c.reported) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << "expected \"" << c.reported << "\" among:\n" << all;
+    }
+}
+
 TEST(TownExpander, MalformedFilesAndRowsAreReportedWithoutAnExpansion) {
     std::vector<eng::ContentProblem> problems;
     EXPECT_FALSE(TownExpander::expand("t.json", "{\n  \"map\": [\n", problems));

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 
@@ -209,6 +211,41 @@ TEST(SaveManager, WhatIsNoRegularFileIsKeptAsideUnreadAndNeverWaitedOn) {
         EXPECT_EQ(SaveManager::instance->movedAside().rfind("test.save.unreadable-", 0), 0u);
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.path() / "test.save")));
     }
+}
+
+// A kill between writing a save's temporary file and renaming it leaves the file behind: the next
+// start clears those of its own save, and nothing else (a temporary file too young to be stale may be
+// another run's save in progress).
+TEST(SaveManager, AStartClearsTheTemporaryFilesOfInterruptedSavesOnly) {
+    state_test::TempDir dir;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    const SaveData saved = recordWith([](PlayerSaveData& p) { p.levelNo = 3; });
+    const std::vector<std::pair<std::string, bool>> files = {   // name, old
+        {"test.save", true},
+        {"test.save.tmp-a1B2c3", true},
+        {"test.save.tmp-Q9w8e7", true},
+        {"test.save.tmp-z0z0z0", false},          // being written
+        {"test.save.tmp-a1B2c3d", true},          // not a name a write makes
+        {"test.save.tmp-a1.2c3", true},
+        {"other.save.tmp-a1B2c3", true},          // another save's
+        {"test.save.unreadable-20261223T101500Z", true},
+    };
+    for (const auto& [name, isOld] : files) {
+        state_test::writeBytes(dir.path() / name, name == "test.save" ? saved.toXml() : "partial");
+        if (isOld) std::filesystem::last_write_time(dir.path() / name, old);
+    }
+    auto content = eng::Content::fromFiles({{"scenes/TestState.json", stateScene()}});
+    eng::World w(eng::WorldConfig{1, content});
+    w.service<eng::Storage>().setDataDir(dir.path());
+    w.loadSceneNow("TestState");
+    w.frame(1.0f / 60);
+    ASSERT_TRUE(SaveManager::instance->hasLoaded);
+    EXPECT_EQ(GameManager::instance->levelNo, 3);
+    std::vector<std::string> left = dir.names();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.save.tmp-a1B2c3", "test.save", "test.save.tmp-a1.2c3", "test.save.tmp-a1B2c3d",
+                                              "test.save.tmp-z0z0z0", "test.save.unreadable-20261223T101500Z"}));
+    EXPECT_TRUE(w.log().contains("removed 2 temporary file(s) of interrupted saves"));
 }
 
 TEST(SaveManager, UnusableValuesTakeTheNearestUsableOne) {
