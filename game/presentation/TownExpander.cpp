@@ -248,8 +248,10 @@ void TownExpander::readLegend() {
         entry.rotation = float(number(e, "rotation", 0, path));
         entry.scenery = flag(e, "scenery", false, path);
         const std::string ground = entry.scenery ? "grass" : "pavement";
-        if (e.contains("ground") && !e["ground"].is_string()) fail(path + "/ground", "expected \"pavement\" or \"grass\"");
-        entry.ground = e["ground"].is_string() ? e["ground"].get<std::string>() : ground;
+        // A const json's [] on a missing key is undefined, so every look is behind contains().
+        const bool named = e.contains("ground") && e["ground"].is_string();
+        if (e.contains("ground") && !named) fail(path + "/ground", "expected \"pavement\" or \"grass\"");
+        entry.ground = named ? e["ground"].get<std::string>() : ground;
         if (entry.ground != "grass" && entry.ground != "pavement") {
             fail(path + "/ground", "expected \"pavement\" or \"grass\"");
             entry.ground = ground;
