@@ -619,13 +619,16 @@ json TownExpander::site(int index, const TownMap::Rect& rect, bool last) {
     return s;
 }
 
-json TownExpander::crew(glm::vec3 home) const {
+json TownExpander::crew(glm::vec3 home) {
     const json c = town_.value("crew", json::object());
     // The crew's places in the house, as the mansion's own GangPos: the crew count is saved across
     // levels, so every town holds all six.
     const std::vector<std::pair<glm::vec3, float>> spots = {{{-3, 0, -3.5f}, 180}, {{3, 0, -3.5f}, 180}, {{-5.5f, 0, -0.5f}, 0},
                                                             {{5, 0, -0.5f}, 0},    {{-3, 0, 2.5f}, 0},    {{3, 0, 2.5f}, 0}};
     const int members = c.value("members", 6);
+    // More than the house has places for would be dropped without a word.
+    if (members < 0 || members > int(spots.size()))
+        fail("/crew/members", "\"members\" must be from 0 to " + std::to_string(spots.size()) + ", got " + std::to_string(members));
     json kids = json::array(), list = json::array();
     for (int i = 0; i < members && i < int(spots.size()); ++i) {
         const std::string n = "Crew " + std::to_string(i + 1);

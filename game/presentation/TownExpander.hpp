@@ -62,7 +62,7 @@ private:
     json police();
     json sites();
     json site(int index, const TownMap::Rect& rect, bool last);
-    json crew(glm::vec3 mansion) const;
+    json crew(glm::vec3 mansion);
     json traffic();
     json loopAround(const json& loop, std::size_t index);
     json boundary() const;
