@@ -83,6 +83,6 @@ void Animator::onDisable() {
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::Animator, "Animator", field("controller", &eng::Animator::controller),
-                        field("speed", &eng::Animator::speed),
+                        field("speed", &eng::Animator::speed, range(0, 100)),
                         field("keepStateOnDisable", &eng::Animator::keepStateOnDisable),
                         op("SetTrigger", &eng::Animator::setTrigger), op("ResetTrigger", &eng::Animator::resetTrigger));

@@ -84,10 +84,10 @@ bool NavMeshAgent::isOnNavMesh() const {
 
 } // namespace eng
 
-GETAWAY_COMPONENT_NAMED(eng::NavMeshAgent, "NavMeshAgent", field("speed", &eng::NavMeshAgent::speed),
-                        field("angularSpeed", &eng::NavMeshAgent::angularSpeed),
-                        field("acceleration", &eng::NavMeshAgent::acceleration),
-                        field("stoppingDistance", &eng::NavMeshAgent::stoppingDistance),
-                        field("radius", &eng::NavMeshAgent::radius), field("height", &eng::NavMeshAgent::height),
+GETAWAY_COMPONENT_NAMED(eng::NavMeshAgent, "NavMeshAgent", field("speed", &eng::NavMeshAgent::speed, range(0.01, 1000)),
+                        field("angularSpeed", &eng::NavMeshAgent::angularSpeed, range(1, 100000)),
+                        field("acceleration", &eng::NavMeshAgent::acceleration, range(0.01, 10000)),
+                        field("stoppingDistance", &eng::NavMeshAgent::stoppingDistance, range(0, 10000)),
+                        field("radius", &eng::NavMeshAgent::radius, range(0.05, 100)), field("height", &eng::NavMeshAgent::height, range(0.05, 100)),
                         field("updateRotation", &eng::NavMeshAgent::updateRotation),
-                        field("avoidanceQuality", &eng::NavMeshAgent::avoidanceQuality));
+                        field("avoidanceQuality", &eng::NavMeshAgent::avoidanceQuality, range(0, 3)));

@@ -28,11 +28,11 @@ void NavMeshSurface::onStart() {
 
 } // namespace eng
 
-GETAWAY_COMPONENT_NAMED(eng::NavMeshSurface, "NavMeshSurface", field("agentRadius", &eng::NavMeshSurface::agentRadius),
-                        field("agentHeight", &eng::NavMeshSurface::agentHeight),
-                        field("agentClimb", &eng::NavMeshSurface::agentClimb),
-                        field("agentSlope", &eng::NavMeshSurface::agentSlope),
-                        field("cellSize", &eng::NavMeshSurface::cellSize),
-                        field("cellHeight", &eng::NavMeshSurface::cellHeight),
-                        field("wideAgentRadius", &eng::NavMeshSurface::wideAgentRadius),
+GETAWAY_COMPONENT_NAMED(eng::NavMeshSurface, "NavMeshSurface", field("agentRadius", &eng::NavMeshSurface::agentRadius, range(0.05, 50)),
+                        field("agentHeight", &eng::NavMeshSurface::agentHeight, range(0.1, 100)),
+                        field("agentClimb", &eng::NavMeshSurface::agentClimb, range(0, 100)),
+                        field("agentSlope", &eng::NavMeshSurface::agentSlope, range(1, 90)),
+                        field("cellSize", &eng::NavMeshSurface::cellSize, range(0.05, 5)),
+                        field("cellHeight", &eng::NavMeshSurface::cellHeight, range(0.05, 5)),
+                        field("wideAgentRadius", &eng::NavMeshSurface::wideAgentRadius, range(0, 50)),
                         field("buildOnStart", &eng::NavMeshSurface::buildOnStart), op("Build", &eng::NavMeshSurface::Build));

@@ -91,12 +91,12 @@ ColliderShape CapsuleCollider::shape() const {
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::BoxCollider, "BoxCollider", property("center", &eng::BoxCollider::setCenter),
-                        property("isTrigger", &eng::BoxCollider::setTrigger), property("size", &eng::BoxCollider::setSize));
+                        property("isTrigger", &eng::BoxCollider::setTrigger), property("size", &eng::BoxCollider::setSize, range(0.01, 10000)));
 GETAWAY_COMPONENT_NAMED(eng::SphereCollider, "SphereCollider", property("center", &eng::SphereCollider::setCenter),
                         property("isTrigger", &eng::SphereCollider::setTrigger),
-                        property("radius", &eng::SphereCollider::setRadius));
+                        property("radius", &eng::SphereCollider::setRadius, range(0.01, 10000)));
 GETAWAY_COMPONENT_NAMED(eng::CapsuleCollider, "CapsuleCollider", property("center", &eng::CapsuleCollider::setCenter),
                         property("isTrigger", &eng::CapsuleCollider::setTrigger),
-                        property("radius", &eng::CapsuleCollider::setRadius),
-                        property("height", &eng::CapsuleCollider::setHeight),
-                        property("direction", &eng::CapsuleCollider::setDirection));
+                        property("radius", &eng::CapsuleCollider::setRadius, range(0.01, 10000)),
+                        property("height", &eng::CapsuleCollider::setHeight, range(0, 10000)),
+                        property("direction", &eng::CapsuleCollider::setDirection, range(0, 2)));

@@ -70,9 +70,9 @@ void Rigidbody::wakeUp() {
 
 } // namespace eng
 
-GETAWAY_COMPONENT_NAMED(eng::Rigidbody, "Rigidbody", field("mass", &eng::Rigidbody::mass),
-                        field("drag", &eng::Rigidbody::drag), field("angularDrag", &eng::Rigidbody::angularDrag),
-                        field("sidewaysDrag", &eng::Rigidbody::sidewaysDrag),
+GETAWAY_COMPONENT_NAMED(eng::Rigidbody, "Rigidbody", field("mass", &eng::Rigidbody::mass, range(0.01, 1e6)),
+                        field("drag", &eng::Rigidbody::drag, range(0, 1000)), field("angularDrag", &eng::Rigidbody::angularDrag, range(0, 1000)),
+                        field("sidewaysDrag", &eng::Rigidbody::sidewaysDrag, range(0, 1000)),
                         field("useGravity", &eng::Rigidbody::useGravity),
                         field("isKinematic", &eng::Rigidbody::isKinematic),
                         field("freezePositionX", &eng::Rigidbody::freezePositionX),

@@ -61,6 +61,6 @@ void Camera::screenPointToRay(glm::vec2 screen, glm::vec2 screenSize, glm::vec3&
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::Camera, "Camera",
-    field("fieldOfView", &eng::Camera::fieldOfView),
-    field("nearClipPlane", &eng::Camera::nearClipPlane),
-    field("farClipPlane", &eng::Camera::farClipPlane));
+    field("fieldOfView", &eng::Camera::fieldOfView, range(1, 179)),
+    field("nearClipPlane", &eng::Camera::nearClipPlane, range(0.01, 1000)),
+    field("farClipPlane", &eng::Camera::farClipPlane, range(0.1, 100000)));

@@ -34,5 +34,5 @@ GETAWAY_COMPONENT_NAMED(eng::Figure, "Figure",
     field("trouserColor", &eng::Figure::trouserColor),
     field("skinColor", &eng::Figure::skinColor),
     field("hairColor", &eng::Figure::hairColor),
-    field("height", &eng::Figure::height),
+    field("height", &eng::Figure::height, range(0.1, 20)),
     field("holdsGun", &eng::Figure::holdsGun));

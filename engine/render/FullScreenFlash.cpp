@@ -27,5 +27,5 @@ void FullScreenFlash::onFrame() {
 
 GETAWAY_COMPONENT_NAMED(eng::FullScreenFlash, "FullScreenFlash",
     field("color", &eng::FullScreenFlash::color),
-    field("duration", &eng::FullScreenFlash::duration),
+    field("duration", &eng::FullScreenFlash::duration, range(0.01, 3600)),
     op("Play", &eng::FullScreenFlash::play));

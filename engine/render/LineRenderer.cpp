@@ -16,7 +16,7 @@ std::vector<glm::vec3> LineRenderer::worldPoints() const {
 
 GETAWAY_COMPONENT_NAMED(eng::LineRenderer, "LineRenderer",
     field("points", &eng::LineRenderer::points),
-    field("width", &eng::LineRenderer::width),
+    field("width", &eng::LineRenderer::width, range(0.001, 1000)),
     field("color", &eng::LineRenderer::color),
     field("useWorldSpace", &eng::LineRenderer::useWorldSpace),
     field("material", &eng::LineRenderer::material));

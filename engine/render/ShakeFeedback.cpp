@@ -16,8 +16,8 @@ void ShakeFeedback::play() {
 
 GETAWAY_COMPONENT_NAMED(eng::ShakeFeedback, "ShakeFeedback",
     field("target", &eng::ShakeFeedback::target),
-    field("duration", &eng::ShakeFeedback::duration),
-    field("strength", &eng::ShakeFeedback::strength),
-    field("vibrato", &eng::ShakeFeedback::vibrato),
+    field("duration", &eng::ShakeFeedback::duration, range(0, 3600)),
+    field("strength", &eng::ShakeFeedback::strength, range(0, 1000)),
+    field("vibrato", &eng::ShakeFeedback::vibrato, range(0, 1000)),
     field("fadeOut", &eng::ShakeFeedback::fadeOut),
     op("Play", &eng::ShakeFeedback::play));

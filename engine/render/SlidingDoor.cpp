@@ -26,4 +26,4 @@ void SlidingDoor::onLateFrame() {
 
 GETAWAY_COMPONENT_NAMED(eng::SlidingDoor, "SlidingDoor",
     field("openOffset", &eng::SlidingDoor::openOffset),
-    field("seconds", &eng::SlidingDoor::seconds));
+    field("seconds", &eng::SlidingDoor::seconds, range(0, 3600)));

@@ -1,5 +1,6 @@
 #include "engine/scene/Codec.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -98,7 +99,36 @@ bool readRefPath(const json& j, ParseContext& c, std::string& path, bool& isNull
     return true;
 }
 
-bool passes(reflect::FieldCheck check, const json& j, ParseContext& c) {
+namespace {
+
+// A range's end as a designer writes it: 0.05, not 0.0500000007.
+std::string rangeEnd(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, float(v), std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
+// Every number in a value (a list or vector item by item, each with its place); false after
+// reporting the first out of range.
+bool inRange(const reflect::Range& range, const std::string& name, const json& j, ParseContext& c) {
+    if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ParseContext::Segment s(c, std::to_string(i));
+            if (!inRange(range, name, j[i], c)) return false;
+        }
+        return true;
+    }
+    if (!j.is_number()) return true;
+    const float v = j.get<float>();
+    if (v >= float(range.lo) && v <= float(range.hi)) return true;
+    c.error("\"" + name + "\" must be from " + rangeEnd(range.lo) + " to " + rangeEnd(range.hi) + ", got " + j.dump());
+    return false;
+}
+
+} // namespace
+
+bool passes(reflect::FieldCheck check, const reflect::Range& range, const std::string& name, const json& j, ParseContext& c) {
+    if (!range.any() && !inRange(range, name, j, c)) return false;
     if (!check) return true;
     const std::string why = check(j);
     if (!why.empty()) c.error(why);

@@ -198,8 +198,14 @@ template <> struct Codec<SceneEvent> {
     static Store<SceneEvent> parse(const json& j, ParseContext& c);
 };
 
-// Runs a field's own check, if it has one, on a value of the right type; false after reporting why.
-bool passes(reflect::FieldCheck check, const json& j, ParseContext& c);
+namespace reflect {
+template <> struct IsRanged<glm::vec2> : std::true_type {};
+template <> struct IsRanged<glm::vec3> : std::true_type {};
+} // namespace reflect
+
+// Runs a field's own check and range, if it has them, on a value of the right type; false after
+// reporting why.
+bool passes(reflect::FieldCheck check, const reflect::Range& range, const std::string& name, const json& j, ParseContext& c);
 
 template <class R> struct RecordField {
     std::string name;
@@ -208,9 +214,9 @@ template <class R> struct RecordField {
 
 template <class R, class M> RecordField<R> recordField(const reflect::MemberField<R, M>& f) {
     auto member = f.member;
-    return {f.name, [member, check = f.check](const json& j, ParseContext& c) -> Store<R> {
+    return {f.name, [member, check = f.check, range = f.range, name = std::string(f.name)](const json& j, ParseContext& c) -> Store<R> {
                 auto store = Codec<M>::parse(j, c);
-                if (!store || !passes(check, j, c)) return {};
+                if (!store || !passes(check, range, name, j, c)) return {};
                 return [member, store](R& r, BuildContext& b) { store(r.*member, b); };
             }};
 }
@@ -271,9 +277,9 @@ template <class R, class A> struct OpTraits<R(A)> {
 template <class T, class C, class M> void addMember(TypeInfo& t, const reflect::MemberField<C, M>& f) {
     static_assert(std::is_base_of_v<C, T>, "a field of another class");
     auto member = f.member;
-    t.fields.push_back({f.name, [member, check = f.check](const json& j, ParseContext& c) -> Applier {
+    t.fields.push_back({f.name, [member, check = f.check, range = f.range, name = std::string(f.name)](const json& j, ParseContext& c) -> Applier {
                             auto store = Codec<M>::parse(j, c);
-                            if (!store || !passes(check, j, c)) return {};
+                            if (!store || !passes(check, range, name, j, c)) return {};
                             return [member, store](Component& comp, BuildContext& b) {
                                 store(static_cast<T&>(comp).*member, b);
                             };
@@ -284,9 +290,9 @@ template <class T, class C, class A> void addMember(TypeInfo& t, const reflect::
     static_assert(std::is_base_of_v<C, T>, "a field of another class");
     using M = std::remove_cvref_t<A>;
     auto set = f.set;
-    t.fields.push_back({f.name, [set, check = f.check](const json& j, ParseContext& c) -> Applier {
+    t.fields.push_back({f.name, [set, check = f.check, range = f.range, name = std::string(f.name)](const json& j, ParseContext& c) -> Applier {
                             auto store = Codec<M>::parse(j, c);
-                            if (!store || !passes(check, j, c)) return {};
+                            if (!store || !passes(check, range, name, j, c)) return {};
                             return [set, store](Component& comp, BuildContext& b) {
                                 M value{};
                                 store(value, b);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,10 +78,28 @@ namespace reflect {
 // or "" when it is taken.
 using FieldCheck = std::string (*)(const nlohmann::json&);
 
+// The values a number field can work with, both ends included; on a vector or a list, every number
+// in it. A value outside is refused when the level data loads, so that a zero cell size or a negative
+// radius stops the program with its place named instead of leaving a level without ground. Ends are
+// compared as floats, which is what a float field keeps of the number written.
+struct Range {
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+    bool any() const { return lo == -std::numeric_limits<double>::infinity() && hi == std::numeric_limits<double>::infinity(); }
+};
+constexpr Range range(double lo, double hi) { return {lo, hi}; }
+
+// The field types a range can be put on: numbers and what is made of them alone.
+template <class M> struct IsRanged : std::false_type {};
+template <> struct IsRanged<int> : std::true_type {};
+template <> struct IsRanged<float> : std::true_type {};
+template <class M> struct IsRanged<std::vector<M>> : IsRanged<M> {};
+
 template <class C, class M> struct MemberField {
     const char* name;
     M C::*member;
     FieldCheck check = nullptr;
+    Range range{};
 };
 // A field stored through its setter, for a class that must hear of every change of it. `A` is the
 // setter's parameter: the value or a const reference to it.
@@ -88,6 +107,7 @@ template <class C, class A> struct SetterField {
     const char* name;
     void (C::*set)(A);
     FieldCheck check = nullptr;
+    Range range{};
 };
 template <class C, class F> struct MemberOp {
     const char* name;
@@ -97,8 +117,17 @@ template <class C, class M> constexpr MemberField<C, M> field(const char* name, 
 template <class C, class M> constexpr MemberField<C, M> field(const char* name, M C::*member, FieldCheck check) {
     return {name, member, check};
 }
+template <class C, class M> constexpr MemberField<C, M> field(const char* name, M C::*member, Range r) {
+    static_assert(IsRanged<M>::value, "a range belongs on a number field (int, float, a vector or list of them)");
+    return {name, member, nullptr, r};
+}
 template <class C, class A> constexpr SetterField<C, A> property(const char* name, void (C::*set)(A)) {
     return {name, set};
+}
+template <class C, class A> constexpr SetterField<C, A> property(const char* name, void (C::*set)(A), Range r) {
+    static_assert(IsRanged<std::remove_cvref_t<A>>::value,
+                  "a range belongs on a number field (int, float, a vector or list of them)");
+    return {name, set, nullptr, r};
 }
 template <class C, class F> constexpr MemberOp<C, F> op(const char* name, F C::*fn) { return {name, fn}; }
 

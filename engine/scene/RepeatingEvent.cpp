@@ -13,5 +13,5 @@ void RepeatingEvent::onFrame() {
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::RepeatingEvent, "RepeatingEvent",
-    field("everyFrames", &eng::RepeatingEvent::everyFrames),
+    field("everyFrames", &eng::RepeatingEvent::everyFrames, range(1, 1e6)),
     field("onRepeat", &eng::RepeatingEvent::onRepeat));

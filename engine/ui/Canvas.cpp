@@ -35,6 +35,6 @@ float CanvasScaler::factorFor(glm::vec2 screen) const {
 GETAWAY_COMPONENT_NAMED(eng::Canvas, "Canvas", field("sortingOrder", &eng::Canvas::sortingOrder));
 GETAWAY_COMPONENT_NAMED(eng::CanvasScaler, "CanvasScaler",
     field("uiScaleMode", &eng::CanvasScaler::uiScaleMode),
-    field("scaleFactor", &eng::CanvasScaler::scaleFactor),
-    field("referenceResolution", &eng::CanvasScaler::referenceResolution),
-    field("matchWidthOrHeight", &eng::CanvasScaler::matchWidthOrHeight));
+    field("scaleFactor", &eng::CanvasScaler::scaleFactor, range(0.01, 100)),
+    field("referenceResolution", &eng::CanvasScaler::referenceResolution, range(1, 100000)),
+    field("matchWidthOrHeight", &eng::CanvasScaler::matchWidthOrHeight, range(0, 1)));

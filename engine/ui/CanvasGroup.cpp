@@ -37,7 +37,7 @@ bool CanvasGroup::blocksRaycastsAt(const GameObject& o) {
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::CanvasGroup, "CanvasGroup",
-    field("alpha", &eng::CanvasGroup::alpha),
+    field("alpha", &eng::CanvasGroup::alpha, range(0, 1)),
     field("interactable", &eng::CanvasGroup::interactable),
     field("blocksRaycasts", &eng::CanvasGroup::blocksRaycasts),
     field("ignoreParentGroups", &eng::CanvasGroup::ignoreParentGroups));

@@ -73,9 +73,9 @@ private:
 
 } // namespace eng
 
-GETAWAY_RECORD(eng::ClipFloatKey, field("time", &eng::ClipFloatKey::time), field("value", &eng::ClipFloatKey::value));
-GETAWAY_RECORD(eng::ClipVec2Key, field("time", &eng::ClipVec2Key::time), field("value", &eng::ClipVec2Key::value));
-GETAWAY_RECORD(eng::ClipVec3Key, field("time", &eng::ClipVec3Key::time), field("value", &eng::ClipVec3Key::value));
+GETAWAY_RECORD(eng::ClipFloatKey, field("time", &eng::ClipFloatKey::time, range(0, 3600)), field("value", &eng::ClipFloatKey::value));
+GETAWAY_RECORD(eng::ClipVec2Key, field("time", &eng::ClipVec2Key::time, range(0, 3600)), field("value", &eng::ClipVec2Key::value));
+GETAWAY_RECORD(eng::ClipVec3Key, field("time", &eng::ClipVec3Key::time, range(0, 3600)), field("value", &eng::ClipVec3Key::value));
 GETAWAY_RECORD(eng::UiClip,
     field("name", &eng::UiClip::name),
     field("loop", &eng::UiClip::loop),

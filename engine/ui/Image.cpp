@@ -6,6 +6,6 @@ GETAWAY_COMPONENT_NAMED(eng::Image, "Image",
     field("raycastTarget", &eng::Image::raycastTarget),
     field("type", &eng::Image::type),
     field("fillMethod", &eng::Image::fillMethod),
-    field("fillOrigin", &eng::Image::fillOrigin),
+    field("fillOrigin", &eng::Image::fillOrigin, range(0, 3)),
     field("fillClockwise", &eng::Image::fillClockwise),
-    field("fillAmount", &eng::Image::fillAmount));
+    field("fillAmount", &eng::Image::fillAmount, range(0, 1)));

@@ -48,5 +48,5 @@ void ProgressBar::apply() {
 
 GETAWAY_COMPONENT_NAMED(eng::ProgressBar, "ProgressBar",
     field("bar", &eng::ProgressBar::bar),
-    field("initialFill", &eng::ProgressBar::initialFill),
-    field("duration", &eng::ProgressBar::duration));
+    field("initialFill", &eng::ProgressBar::initialFill, range(0, 1)),
+    field("duration", &eng::ProgressBar::duration, range(0, 3600)));

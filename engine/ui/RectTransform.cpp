@@ -108,8 +108,8 @@ glm::vec2 RectTransform::localToScreen(glm::vec2 local) const {
 } // namespace eng
 
 GETAWAY_COMPONENT_NAMED(eng::RectTransform, "RectTransform",
-    field("anchorMin", &eng::RectTransform::anchorMin),
-    field("anchorMax", &eng::RectTransform::anchorMax),
+    field("anchorMin", &eng::RectTransform::anchorMin, range(0, 1)),
+    field("anchorMax", &eng::RectTransform::anchorMax, range(0, 1)),
     field("pivot", &eng::RectTransform::pivot),
     field("anchoredPosition", &eng::RectTransform::anchoredPosition),
     field("sizeDelta", &eng::RectTransform::sizeDelta));

@@ -2,7 +2,7 @@
 
 GETAWAY_COMPONENT_NAMED(eng::Text, "Text",
     field("text", &eng::Text::text),
-    field("fontSize", &eng::Text::fontSize),
+    field("fontSize", &eng::Text::fontSize, range(1, 1000)),
     field("color", &eng::Text::color),
     field("alignment", &eng::Text::alignment),
     field("raycastTarget", &eng::Text::raycastTarget));

@@ -145,7 +145,7 @@ const TargetGrid& GG_Manager::targetGrid() {
 }
 
 GETAWAY_COMPONENT(GG_Manager,
-    field("weaponDamage", &GG_Manager::weaponDamage),
-    field("MembersHealth", &GG_Manager::MembersHealth),
+    field("weaponDamage", &GG_Manager::weaponDamage, range(0, 1e9)),
+    field("MembersHealth", &GG_Manager::MembersHealth, range(1, 1e9)),
     op("TurnOn", &GG_Manager::TurnOn),
     op("TurnOff", &GG_Manager::TurnOff));

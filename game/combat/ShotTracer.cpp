@@ -28,4 +28,4 @@ void ShotTracer::onLateFrame() {
 }
 
 GETAWAY_COMPONENT(ShotTracer,
-    field("seconds", &ShotTracer::seconds));
+    field("seconds", &ShotTracer::seconds, range(0, 3600)));

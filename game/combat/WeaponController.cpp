@@ -79,10 +79,10 @@ void WeaponController::playPostProcessEffect() {
 }
 
 GETAWAY_COMPONENT(WeaponController,
-    field("fireRateTimer", &WeaponController::fireRateTimer),
+    field("fireRateTimer", &WeaponController::fireRateTimer, range(0, 1e6)),
     field("bulletMuzzle", &WeaponController::bulletMuzzle),
-    field("weaponDamage", &WeaponController::weaponDamage),
-    field("weaponRange", &WeaponController::weaponRange),
-    field("weaponFireRate", &WeaponController::weaponFireRate),
+    field("weaponDamage", &WeaponController::weaponDamage, range(0, 1e9)),
+    field("weaponRange", &WeaponController::weaponRange, range(0.01, 10000)),
+    field("weaponFireRate", &WeaponController::weaponFireRate, range(0.01, 1e6)),
     field("tracer", &WeaponController::tracer),
-    field("tracerSeconds", &WeaponController::tracerSeconds));
+    field("tracerSeconds", &WeaponController::tracerSeconds, range(0, 3600)));

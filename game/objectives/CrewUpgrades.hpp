@@ -13,5 +13,5 @@ struct CrewUpgrades {
 
 GETAWAY_RECORD(CrewUpgrades,
     field("name", &CrewUpgrades::name),
-    field("Price", &CrewUpgrades::Price),
+    field("Price", &CrewUpgrades::Price, range(0, 1e9)),
     field("Object", &CrewUpgrades::Object));

@@ -73,7 +73,7 @@ void ObjectiveManager::FireMoneyDebries() {
 }
 
 GETAWAY_COMPONENT(ObjectiveManager,
-    field("cashAmount", &ObjectiveManager::cashAmount),
+    field("cashAmount", &ObjectiveManager::cashAmount, range(0, 1e9)),
     field("shopIsRobbed", &ObjectiveManager::shopIsRobbed),
     field("CarPlacement", &ObjectiveManager::CarPlacement),
     field("ShopePlacement", &ObjectiveManager::ShopePlacement),

@@ -29,5 +29,5 @@ GETAWAY_ENUM(ObjectivesData::ObjectiveType, "None", "RobShop", "UpgradeWeapon", 
 
 GETAWAY_RECORD(ObjectivesData,
     field("objectiveDescription", &ObjectivesData::objectiveDescription),
-    field("reward", &ObjectivesData::reward),
+    field("reward", &ObjectivesData::reward, range(0, 1e9)),
     field("objectiveType", &ObjectivesData::objectiveType));

@@ -81,7 +81,7 @@ eng::Routine TargetsBar::waitDealy() {
 GETAWAY_COMPONENT(TargetsBar,
     field("targetBarObjects", &TargetsBar::targetBarObjects),
     field("gM_Controllers", &TargetsBar::gM_Controllers),
-    field("index", &TargetsBar::index),
+    field("index", &TargetsBar::index, range(0, 1e6)),
     field("slotTemplate", &TargetsBar::slotTemplate),
-    field("slotSpacing", &TargetsBar::slotSpacing),
-    field("maxWidth", &TargetsBar::maxWidth));
+    field("slotSpacing", &TargetsBar::slotSpacing, range(0, 100000)),
+    field("maxWidth", &TargetsBar::maxWidth, range(1, 100000)));

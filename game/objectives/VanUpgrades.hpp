@@ -12,5 +12,5 @@ struct VanUpgrades {
 
 GETAWAY_RECORD(VanUpgrades,
     field("name", &VanUpgrades::name),
-    field("Price", &VanUpgrades::Price),
-    field("Health", &VanUpgrades::Health));
+    field("Price", &VanUpgrades::Price, range(0, 1e9)),
+    field("Health", &VanUpgrades::Health, range(1, 1e9)));

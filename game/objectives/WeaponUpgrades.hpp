@@ -12,5 +12,5 @@ struct WeaponUpgrades {
 
 GETAWAY_RECORD(WeaponUpgrades,
     field("name", &WeaponUpgrades::name),
-    field("Price", &WeaponUpgrades::Price),
-    field("Damage", &WeaponUpgrades::Damage));
+    field("Price", &WeaponUpgrades::Price, range(0, 1e9)),
+    field("Damage", &WeaponUpgrades::Damage, range(0, 1e9)));

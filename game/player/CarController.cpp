@@ -33,5 +33,5 @@ void CarController::driveTo(int point) {
 
 GETAWAY_COMPONENT(CarController,
     field("path", &CarController::path),
-    field("index", &CarController::index),
-    field("dis", &CarController::dis));
+    field("index", &CarController::index, range(0, 1e6)),
+    field("dis", &CarController::dis, range(0.01, 10000)));

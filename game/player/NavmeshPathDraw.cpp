@@ -52,7 +52,7 @@ void NavmeshPathDraw::Stop() {
 GETAWAY_COMPONENT(NavmeshPathDraw,
     field("destination", &NavmeshPathDraw::destination),
     field("recalculatePath", &NavmeshPathDraw::recalculatePath),
-    field("recalculationTime", &NavmeshPathDraw::recalculationTime),
+    field("recalculationTime", &NavmeshPathDraw::recalculationTime, range(0, 3600)),
     field("groundLayers", &NavmeshPathDraw::groundLayers),
     field("forVehicle", &NavmeshPathDraw::forVehicle),
     op("Draw", &NavmeshPathDraw::Draw),

@@ -77,6 +77,6 @@ void OnScreenStickCustom::sendValueToControl(glm::vec2 value) {
 GETAWAY_COMPONENT(OnScreenStickCustom,
     field("stickControlPath", &OnScreenStickCustom::stickControlPath),
     field("handle", &OnScreenStickCustom::handle),
-    field("movementRange", &OnScreenStickCustom::movementRange),
+    field("movementRange", &OnScreenStickCustom::movementRange, range(1, 100000)),
     field("joystickBackgroundRect", &OnScreenStickCustom::joystickBackgroundRect),
     op("Reset", &OnScreenStickCustom::Reset));

@@ -41,5 +41,5 @@ void PoliceLights::paint(bool flashingNow) {
 
 GETAWAY_COMPONENT(PoliceLights,
     field("lights", &PoliceLights::lights),
-    field("period", &PoliceLights::period),
-    field("darkness", &PoliceLights::darkness));
+    field("period", &PoliceLights::period, range(0.01, 3600)),
+    field("darkness", &PoliceLights::darkness, range(0, 1)));

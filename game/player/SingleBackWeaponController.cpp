@@ -56,7 +56,7 @@ void SingleBackWeaponController::policeIsGone() {
 }
 
 GETAWAY_COMPONENT(SingleBackWeaponController,
-    field("fireRateTimer", &SingleBackWeaponController::fireRateTimer),
+    field("fireRateTimer", &SingleBackWeaponController::fireRateTimer, range(0, 1e6)),
     field("bulletMuzzle", &SingleBackWeaponController::bulletMuzzle),
-    field("weaponFireRate", &SingleBackWeaponController::weaponFireRate),
+    field("weaponFireRate", &SingleBackWeaponController::weaponFireRate, range(0.01, 1e6)),
     field("tracer", &SingleBackWeaponController::tracer));

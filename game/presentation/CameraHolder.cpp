@@ -81,7 +81,7 @@ void CameraHolder::CameraShake(float Duration, float Intensity) {
 GETAWAY_COMPONENT(CameraHolder,
     field("mainCamera", &CameraHolder::mainCamera),
     field("isFollowing", &CameraHolder::isFollowing),
-    field("followingSmoothTime", &CameraHolder::followingSmoothTime),
+    field("followingSmoothTime", &CameraHolder::followingSmoothTime, range(0, 3600)),
     field("playingTransformState", &CameraHolder::playingTransformState),
     field("isEolAvailable", &CameraHolder::isEolAvailable),
     field("eolTransformState", &CameraHolder::eolTransformState),

@@ -64,8 +64,8 @@ private:
 
 GETAWAY_RECORD(CameraHolder::CameraTransformStates,
     field("cameraState", &CameraHolder::CameraTransformStates::cameraState),
-    field("stepCount", &CameraHolder::CameraTransformStates::stepCount),
+    field("stepCount", &CameraHolder::CameraTransformStates::stepCount, range(0, 1e6)),
     field("positionSteps", &CameraHolder::CameraTransformStates::positionSteps),
     field("rotationSteps", &CameraHolder::CameraTransformStates::rotationSteps),
-    field("fieldOfViewSteps", &CameraHolder::CameraTransformStates::fieldOfViewSteps),
-    field("smoothTimes", &CameraHolder::CameraTransformStates::smoothTimes));
+    field("fieldOfViewSteps", &CameraHolder::CameraTransformStates::fieldOfViewSteps, range(1, 179)),
+    field("smoothTimes", &CameraHolder::CameraTransformStates::smoothTimes, range(0, 3600)));

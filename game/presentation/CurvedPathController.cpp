@@ -5,4 +5,4 @@
 GETAWAY_COMPONENT(CurvedPathController,
     field("pathCreator", &CurvedPathController::pathCreator),
     field("pathAnchorsTransforms", &CurvedPathController::pathAnchorsTransforms),
-    field("spawnableNumber", &CurvedPathController::spawnableNumber));
+    field("spawnableNumber", &CurvedPathController::spawnableNumber, range(0, 1e6)));

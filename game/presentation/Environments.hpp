@@ -20,6 +20,6 @@ struct Environments {
 GETAWAY_RECORD(Environments,
     field("environmentName", &Environments::environmentName),
     field("spawnableItems", &Environments::spawnableItems),
-    field("spawnableItemsAmount", &Environments::spawnableItemsAmount),
+    field("spawnableItemsAmount", &Environments::spawnableItemsAmount, range(0, 1e6)),
     field("minSpawnableItemsPosition", &Environments::minSpawnableItemsPosition),
     field("maxSpawnableItemsPosition", &Environments::maxSpawnableItemsPosition));

@@ -46,7 +46,7 @@ void LevelController::OpenUpgradePanel() {
 
 GETAWAY_COMPONENT(LevelController,
     field("playerPos", &LevelController::playerPos),
-    field("maxCrew", &LevelController::maxCrew),
+    field("maxCrew", &LevelController::maxCrew, range(0, 1000)),
     field("levelBarRange", &LevelController::levelBarRange),
     field("objectivesDatas", &LevelController::objectivesDatas),
     op("OpenUpgradePanel", &LevelController::OpenUpgradePanel));

@@ -69,12 +69,12 @@ void PropMovementScript::turn(float dt) {
 }
 
 GETAWAY_COMPONENT(PropMovementScript,
-    field("TrahsHold", &PropMovementScript::TrahsHold),
+    field("TrahsHold", &PropMovementScript::TrahsHold, range(0, 10000)),
     field("isMoving", &PropMovementScript::isMoving),
     field("targetPosition", &PropMovementScript::targetPosition),
-    field("speed", &PropMovementScript::speed),
+    field("speed", &PropMovementScript::speed, range(0, 10000)),
     field("isRotating", &PropMovementScript::isRotating),
     field("targetRotation", &PropMovementScript::targetRotation),
-    field("speedRotation", &PropMovementScript::speedRotation),
+    field("speedRotation", &PropMovementScript::speedRotation, range(0, 100000)),
     field("startPosition", &PropMovementScript::startPosition),
     field("startRotation", &PropMovementScript::startRotation));

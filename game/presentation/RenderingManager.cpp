@@ -37,6 +37,6 @@ int RenderingManager::switchedOff() const {
 
 GETAWAY_COMPONENT(RenderingManager,
     field("objects", &RenderingManager::objects),
-    field("distanceToRender", &RenderingManager::distanceToRender),
-    field("runEvery", &RenderingManager::runEvery),
+    field("distanceToRender", &RenderingManager::distanceToRender, range(0, 100000)),
+    field("runEvery", &RenderingManager::runEvery, range(1, 1e6)),
     op("checkDitance", &RenderingManager::checkDitance));

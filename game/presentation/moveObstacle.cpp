@@ -7,4 +7,4 @@
 // axis it takes one sine and one cosine instead of three of each.
 void moveObstacle::onFrame() { transform().rotate(glm::vec3(0, 1, 0), speed * world().time().deltaTime); }
 
-GETAWAY_COMPONENT(moveObstacle, field("speed", &moveObstacle::speed));
+GETAWAY_COMPONENT(moveObstacle, field("speed", &moveObstacle::speed, range(0, 100000)));

@@ -150,6 +150,10 @@ TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
     fs::copy(GETAWAY_SOURCE_DIR "/content", dir / "content", fs::copy_options::recursive);
     write("broken/project.json", read("content/project.json"));
     write("broken/scenes/Main.json", R"({"objects": [{"name": "A", "colour": "red"}]})");
+    // A level whose ground no mesh could be built on.
+    write("navless/project.json", read("content/project.json"));
+    write("navless/scenes/Main.json", R"({"objects": [{"name": "Town", "components": [
+        {"type": "NavMeshSurface", "fields": {"cellSize": 0, "agentRadius": -1}}]}]})");
     write("bad.jsonl", "{\"t\":0,\"key\":\"M\"}\n{\"t\":0.5,\"finger\":0}\n");
     struct Case {
         const char* args;
@@ -159,6 +163,8 @@ TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
         {"--headless --seconds 1 --bogus", "--bogus"},
         {"--headless --seconds 1 --content broken", "scenes/Main.json"},
         {"--headless --seconds 1 --content broken", "/objects/0/colour"},
+        {"--headless --seconds 1 --content navless", "\"cellSize\" must be from 0.05 to 5, got 0"},
+        {"--headless --seconds 1 --content navless", "/objects/0/components/0/fields/agentRadius"},
         {"--headless --seconds 1 --input-script bad.jsonl", "bad.jsonl:2:"},
         {"--headless --seconds 1 --screen 0x0", "--screen"},
         {"--headless --seconds 1 --scene Nowhere", "--scene Nowhere"},

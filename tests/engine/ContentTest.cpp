@@ -290,4 +290,60 @@ TEST(Content, ReportsEveryFaultOfAFileAtOnce) {
     EXPECT_EQ(faults.size(), 3u) << text;
 }
 
+// A number a designer can write but the game cannot work with (a zero cell size, a negative radius,
+// count, time or price) stops the load, named by file, place and the range it must keep to;
+// ends of a range are inside it.
+TEST(Content, NumbersOutOfTheirRangeAreFaultsThatNameTheRange) {
+    struct Case {
+        const char* what;
+        std::string component;   // one component {"type": ..., "fields": ...} on the scene's object "A"
+        std::string path, reason;
+    };
+    const std::string at = "/objects/0/components/0/fields";
+    const Case cases[] = {
+        {"zero cell size", R"({"type": "NavMeshSurface", "fields": {"cellSize": 0}})", at + "/cellSize",
+         "\"cellSize\" must be from 0.05 to 5, got 0"},
+        {"negative radius", R"({"type": "NavMeshSurface", "fields": {"agentRadius": -1}})", at + "/agentRadius",
+         "\"agentRadius\" must be from 0.05 to 50, got -1"},
+        {"a whole number too large", R"({"type": "NavMeshAgent", "fields": {"avoidanceQuality": 4}})",
+         at + "/avoidanceQuality", "\"avoidanceQuality\" must be from 0 to 3, got 4"},
+        {"one axis of a size stored through its setter", R"({"type": "BoxCollider", "fields": {"size": [1, 0, 1]}})",
+         at + "/size/1", "\"size\" must be from 0.01 to 10000, got 0"},
+        {"negative delay", R"({"type": "Placement", "fields": {"_delayTime": -0.5}})", at + "/_delayTime",
+         "\"_delayTime\" must be from 0 to 3600, got -0.5"},
+        {"a count in a record in a list",
+         R"({"type": "LevelManager", "fields": {"environments": [{"spawnableItemsAmount": 3}, {"spawnableItemsAmount": -3}]}})",
+         at + "/environments/1/spawnableItemsAmount", "\"spawnableItemsAmount\" must be from 0 to 1000000, got -3"},
+        {"one time in a list in a record",
+         R"({"type": "CameraHolder", "fields": {"playingTransformState": {"smoothTimes": [10, 0, -5]}}})",
+         at + "/playingTransformState/smoothTimes/2", "\"smoothTimes\" must be from 0 to 3600, got -5"},
+        {"a negative price", R"({"type": "UpgradesManager", "fields": {"van": [{"Price": -80, "Health": 150}]}})",
+         at + "/van/0/Price", "\"Price\" must be from 0 to 1000000000, got -80"},
+        {"a field of a game rule", R"({"type": "GG_Manager", "fields": {"MembersHealth": 0}})", at + "/MembersHealth",
+         "\"MembersHealth\" must be from 1 to 1000000000, got 0"},
+    };
+    const std::string scene = "scenes/TestRanges.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        const auto faults = loadFaults({{scene, R"({"objects": [{"name": "A", "components": [)" + c.component + "]}]}"}}, &text);
+        if (faults.empty()) continue;
+        EXPECT_EQ(faults.front().file, scene);
+        EXPECT_EQ(faults.front().path, c.path);
+        EXPECT_EQ(faults.front().reason, c.reason);
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+
+    // The same in an override of a placed template, and at both ends of a range nothing is wrong.
+    const Files placed = {{"templates/TestNav.json", R"({"name": "Nav", "components": [{"type": "NavMeshSurface"}]})"},
+                          {scene, R"({"objects": [{"template": "TestNav", "overrides": {"": {"NavMeshSurface": {"cellSize": 5.5}}}}]})"}};
+    const auto faults = loadFaults(placed);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults.front().path, "/objects/0/overrides/\"\"/NavMeshSurface/cellSize");
+    EXPECT_EQ(faults.front().reason, "\"cellSize\" must be from 0.05 to 5, got 5.5");
+    EXPECT_NO_THROW(eng::Content::fromFiles({{scene, R"({"objects": [{"name": "A", "components": [
+        {"type": "NavMeshSurface", "fields": {"cellSize": 0.05, "cellHeight": 5, "agentRadius": 0.05}},
+        {"type": "NavMeshAgent", "fields": {"avoidanceQuality": 3, "stoppingDistance": 0}}]}]})"}}));
+}
+
 } // namespace

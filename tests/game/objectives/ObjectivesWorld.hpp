@@ -2,6 +2,7 @@
 // A robbery site without its fight: the shop's stay placement with a bar, the parking spot's trigger
 // placement, an upgrade station, the objective chain with its panel, and an object tagged "Player"
 // that walks in and out by calls. The save and the money are GameManager's and SaveManager's.
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +25,7 @@ namespace objectives_test {
 inline nlohmann::json placementObject(const std::string& name, const std::string& type, float delay,
                                       const std::string& bar = "") {
     nlohmann::json fields = {{"_canvasGroup", {{"ref", "Site/" + name}}}, {"BoxType", type}, {"_useDelay", delay >= 0},
-                             {"_delayTime", delay}, {"objectiveManager", {{"ref", "Site"}}}};
+                             {"_delayTime", std::max(delay, 0.0f)}, {"objectiveManager", {{"ref", "Site"}}}};
     if (!bar.empty()) fields.update({{"_useProgressBar", true}, {"_progressBar", {{"ref", bar}}}, {"_resetOnExit", true}});
     return {{"name", name},
             {"components", {{{"type", "CanvasGroup"}},

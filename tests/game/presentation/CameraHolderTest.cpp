@@ -71,9 +71,9 @@ TEST(CameraRig, EachPlayingStatePlacesTheCameraFromItsRecord) {
 }
 
 // Below a jump the camera covers smoothTime × step of the way per step, on the step the boss chose;
-// at zero or below it stays.
+// at zero it stays.
 TEST(CameraRig, TheCameraEasesTowardTheStepOfThePlayingRecord) {
-    BossWorld w = rigWorld({{"playingTransformState", {{"stepCount", 0}, {"smoothTimes", {10, 0, -5}}}}});
+    BossWorld w = rigWorld({{"playingTransformState", {{"stepCount", 0}, {"smoothTimes", {10, 0, 0}}}}});
     w.gm().playingState = GameManager::PlayingState::Playing;
     w.steps();
     // 0.2 of the way from (0, 3, -3), 20 degrees and 60 toward (0, 10, -8), 50 degrees and 55.

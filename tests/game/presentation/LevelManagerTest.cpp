@@ -168,8 +168,8 @@ TEST(LevelManager, TheScatterPlacesTwoMirroredRowsSteppingForward) {
     }
 }
 
-// One item is the first of the set at its own stored place; none or fewer places nothing. A random
-// set is one of the sets.
+// One item is the first of the set at its own stored place; none places nothing. A random set is
+// one of the sets.
 TEST(LevelManager, SmallSetsAndRandomSets) {
     {
         SpawnWorld w({}, 1, 1);
@@ -177,9 +177,9 @@ TEST(LevelManager, SmallSetsAndRandomSets) {
         EXPECT_EQ(w.scattered()[0]->name(), "Rock");
         expectNear(w.scattered()[0]->transform().position(), {1, 2, 3});
     }
-    for (int amount : {0, -3}) {
-        SpawnWorld w({}, 1, amount);
-        EXPECT_TRUE(w.scattered().empty()) << amount;
+    {
+        SpawnWorld w({}, 1, 0);
+        EXPECT_TRUE(w.scattered().empty());
     }
     SpawnWorld w({{"isEnvironmentRandom", true}, {"environmentNumber", 9}});
     EXPECT_GE(w.spawner().spawnedEnvironmentIndex(), 0);
@@ -200,7 +200,6 @@ TEST(LevelManager, EntriesTheListsLackAreSkippedWithAMessage) {
         {{{"isLevelPicked", true}, {"levelNumber", 9}}, 1, "no entry 9 in TargetsBarController.levelTargets (5 entries)"},
         {{{"levels", nlohmann::json::array()}}, 1, "no entry 0 in levels (0 entries)"},
         {{{"themeNumber", 3}}, 1, "no entry 3 in levelTheme (3 entries)"},
-        {{{"environmentNumber", -1}}, 1, "no entry -1 in environments (2 entries)"},
         {{{"environmentHolder", nullptr}}, 1, "no environmentHolder to scatter under"},
         {{{"environments", {{{"environmentName", "Bare"}, {"spawnableItemsAmount", 4}}}}}, 1, "environment \"Bare\" has no spawnableItems"},
     };

@@ -218,6 +218,9 @@ TEST(TownExpander, EveryFaultNamesTheFileTheCellAndWhatIsWrong) {
          R"({"crew": [300, 600], "weapon": [{"price": 19.5, "damage": 8}], "van": [{"price": 250, "health": 150}]})"},
         {"a van level without its health", -1, 0, "", sites, legend, "at /upgrades/van/0/health: expected a number above 0", 0, 0,
          R"({"crew": [300, 600], "weapon": [{"price": 200, "damage": 8}], "van": [{"price": 250}]})"},
+        // The town's own crew key rides after the prices.
+        {"more crew than the house has places", -1, 0, "", sites, legend, "at /crew/members: expected a whole number from 0 to 6", 0, 0,
+         kPrices + R"(, "crew": {"members": 7})"},
     };
     for (const BadTown& c : cases) {
         SCOPED_TRACE(c.what);
