@@ -174,6 +174,7 @@ json TownExpander::build(const std::string& name) {
     }
     if (json p = police(); !p.is_null()) children.push_back(p);
     children.push_back({{"name", "Sites"}, {"children", sites()}});
+    checkObjectiveChain(levelFields);
     if (home) children.push_back(crew(*home));
     json all = json::array();
     for (std::size_t i = 0; i < bays_.size(); ++i) all.push_back(refTo("Sites/Site " + std::to_string(i + 1)));
@@ -787,6 +788,30 @@ json TownExpander::boundary() const {
     };
     return json::array({piece("Hedge West", {x0 - 0.5f, 0, z0 - d / 2}, 0, d + 2), piece("Hedge East", {x0 + w + 0.5f, 0, z0 - d / 2}, 0, d + 2),
                         piece("Hedge South", {x0 + w / 2, 0, z0 - d - 0.5f}, 90, w + 2), piece("Hedge North", {x0 + w / 2, 0, z0 + 0.5f}, 90, w + 2)});
+}
+
+// The chain hands the k-th robbery objective to the k-th site and an escape to the robbery before
+// it, so a list that does not follow the sites could never be finished: one robbery objective per
+// site, in site order (the gang boss's last, as FightTheBoss), and no escape before the first one.
+void TownExpander::checkObjectiveChain(const json& levelFields) {
+    const json list = levelFields.is_object() ? levelFields.value("objectivesDatas", json()) : json();
+    const json sites = town_.value("sites", json::array());
+    if (!list.is_array() || !sites.is_array() || sites.empty()) return;
+    std::size_t robberies = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string type = list[i].is_object() ? text(list[i], "objectiveType", "", "/level/objectivesDatas/" + std::to_string(i)) : "";
+        const std::string at = "/level/objectivesDatas/" + std::to_string(i) + "/objectiveType";
+        if (type == "EscapePolice" && robberies == 0) fail(at, "an escape before the first robbery can never be done: there is no chase yet");
+        if (type != "RobShop" && type != "FightTheBoss") continue;
+        const bool bossSite = robberies + 1 == sites.size();
+        if (robberies < sites.size() && type != (bossSite ? "FightTheBoss" : "RobShop"))
+            fail(at, "robbery objective " + std::to_string(robberies + 1) + " belongs to site " + std::to_string(robberies + 1) +
+                         (bossSite ? ", the gang boss's: expected FightTheBoss" : ": expected RobShop (only the gang boss's site is FightTheBoss)"));
+        ++robberies;
+    }
+    if (robberies != sites.size())
+        fail("/level/objectivesDatas", "expected one robbery objective (RobShop, the last FightTheBoss) for each of the " + std::to_string(sites.size()) +
+                                           " sites, in site order; found " + std::to_string(robberies));
 }
 
 std::string TownExpander::text(const json& object, const char* key, const std::string& fallback, const std::string& path) {

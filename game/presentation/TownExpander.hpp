@@ -61,6 +61,7 @@ private:
     json upgrades(const json& levelFields);
     json police();
     json sites();
+    void checkObjectiveChain(const json& levelFields);
     json site(int index, const TownMap::Rect& rect, bool last);
     json crew(glm::vec3 mansion);
     json traffic();

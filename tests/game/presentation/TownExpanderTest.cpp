@@ -259,6 +259,41 @@ TEST(TownExpander, ASiteBeforeTheGangBossWithoutATargetIsAFault) {
         << problems[0].text();
 }
 
+// The chain hands its k-th robbery objective to the k-th site, so a list that does not follow the
+// sites loads a level whose chain can never be finished.
+TEST(TownExpander, AnObjectiveListThatDoesNotFollowTheSitesIsAFault) {
+    std::vector<std::string> rows = smallMap();
+    for (std::size_t r = 4; r <= 7; ++r) rows[r].replace(6, 3, "222");
+    auto level = [](const std::vector<const char*>& types) {
+        json list = json::array();
+        for (const char* t : types) list.push_back({{"objectiveDescription", t}, {"reward", 10}, {"objectiveType", t}});
+        return json{{"maxCrew", 3}, {"objectivesDatas", list}}.dump();
+    };
+    struct Case {
+        std::vector<const char*> types;
+        const char* reported;   // "" when the list is right
+    };
+    const Case cases[] = {
+        {{"RobShop", "EscapePolice", "UpgradeWeapon", "FightTheBoss"}, ""},
+        {{"EscapePolice", "RobShop", "FightTheBoss"}, "at /level/objectivesDatas/0/objectiveType: an escape before the first robbery"},
+        {{"FightTheBoss", "FightTheBoss"}, "at /level/objectivesDatas/0/objectiveType: robbery objective 1 belongs to site 1: expected RobShop"},
+        {{"RobShop", "RobShop"}, "at /level/objectivesDatas/1/objectiveType: robbery objective 2 belongs to site 2, the gang boss's"},
+        {{"RobShop", "UpgradeCrew"}, "at /level/objectivesDatas: expected one robbery objective (RobShop, the last FightTheBoss) for each of the 2 sites, in site order; found 1"},
+        {{"RobShop", "FightTheBoss", "RobShop"}, "found 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(json(c.types).dump());
+        std::vector<eng::ContentProblem> problems;
+        const bool loaded = TownExpander::expand("content/towns/Small.json", townText(rows, R"([{}, {}])", R"({"h": {"template": "HouseSmall", "cells": [2, 2]}, "t": {"template": "Tree", "scenery": true}})", kPrices, level(c.types)), problems).has_value();
+        std::string all;
+        for (const auto& p : problems) all += p.text() + "\n";
+        EXPECT_EQ(loaded, !*c.reported) << all;
+        if (*c.reported) {
+            EXPECT_NE(all.find(c.reported), std::string::npos) << all;
+        }
+    }
+}
+
 // A value of the wrong type or out of range anywhere in the file is a fault at its place, never an
 // exception out of the reader (which ended the program) nor a number that overflows a float.
 TEST(TownExpander, EveryMalformedValueIsAFaultAtItsPath) {
