@@ -475,7 +475,9 @@ static dtNavMesh* meshOf(const Geometry& g, const NavMeshBuildSettings& s, Stora
     cached = mesh != nullptr;
     if (!mesh) mesh = buildMesh(g, s);
     // A cache that cannot be written costs the next start a build, nothing more.
-    if (mesh && cacheable && !cached) storage->write(file, NavMeshCache::write(*mesh, key));
+    if (mesh && cacheable && !cached && storage->write(file, NavMeshCache::write(*mesh, key)))
+        NavMeshCache::keepLatest(storage->dataDir(), NavMesh::kCachedMeshFiles);
+    if (cached) NavMeshCache::touch(storage->pathOf(file));
     return mesh;
 }
 

@@ -64,7 +64,11 @@ public:
     // With a data directory (Storage) the mesh is kept there, keyed by a hash of the sources'
     // geometry and the settings: a later build from the same inputs reads it back instead of
     // building, and any other inputs build afresh. An unreadable or damaged file is built over.
+    // A town's scenery is scattered anew at every load, so nearly every level played is new inputs:
+    // the folder keeps the kCachedMeshFiles meshes used last, not every one ever built (ten hours
+    // of autopilot play left 650 files, 51 MB).
     bool build(const NavMeshBuildSettings& settings = {});
+    static constexpr std::size_t kCachedMeshFiles = 16;
     bool loadedFromCache() const;   // the current mesh was read from the data directory
     // The current mesh as the data directory keeps it (empty without a mesh): equal bytes, equal mesh.
     std::string toBytes() const;

@@ -1,5 +1,6 @@
 #include "engine/navigation/NavMeshCache.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -96,6 +97,37 @@ std::string NavMeshCache::write(const dtNavMesh& mesh, std::uint64_t key) {
     }
     put(out, fnv(out));
     return out;
+}
+
+bool NavMeshCache::isFileName(std::string_view name) {
+    constexpr std::string_view head = "navmesh-", tail = ".cache";
+    return name.size() == head.size() + 16 + tail.size() && name.substr(0, head.size()) == head &&
+           name.substr(name.size() - tail.size()) == tail &&
+           name.substr(head.size(), 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+void NavMeshCache::touch(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
+}
+
+void NavMeshCache::keepLatest(const std::filesystem::path& dir, std::size_t keep) {
+    struct Kept {
+        std::filesystem::file_time_type used;
+        std::filesystem::path path;
+    };
+    std::vector<Kept> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (!isFileName(it->path().filename().string()) || !it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+        const auto used = it->last_write_time(fileEc);
+        if (!fileEc) files.push_back({used, it->path()});
+    }
+    if (files.size() <= keep) return;
+    std::sort(files.begin(), files.end(), [](const Kept& a, const Kept& b) { return a.used != b.used ? a.used > b.used : a.path < b.path; });
+    for (std::size_t i = keep; i < files.size(); ++i) std::filesystem::remove(files[i].path, ec);
 }
 
 dtNavMesh* NavMeshCache::read(std::string_view bytes, std::uint64_t key) {

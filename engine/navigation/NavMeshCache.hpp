@@ -3,6 +3,7 @@
 // this file.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ public:
     };
 
     static std::string fileName(std::uint64_t key);   // "navmesh-0123456789abcdef.cache"
+    static bool isFileName(std::string_view name);
+    // Marks a file just read as just used, so that it is among the last to go.
+    static void touch(const std::filesystem::path& file);
+    // Removes the mesh files of `dir` beyond the `keep` used last (regular files only; nothing else
+    // in the folder is touched).
+    static void keepLatest(const std::filesystem::path& dir, std::size_t keep);
     static std::string write(const dtNavMesh& mesh, std::uint64_t key);
     // A new mesh (the caller frees it with dtFreeNavMesh), or null.
     static dtNavMesh* read(std::string_view bytes, std::uint64_t key);

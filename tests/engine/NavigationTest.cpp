@@ -345,4 +345,22 @@ TEST_F(NavigationCache, ADamagedFileOrOtherGeometryIsBuiltAfresh) {
     EXPECT_EQ(cacheFiles().size(), 2u);
 }
 
+// Level after level of new scenery: the folder keeps the meshes used last, the one read back at
+// every start among them, and nothing of the folder's other files goes.
+TEST_F(NavigationCache, TheFolderKeepsOnlyTheMeshesUsedLast) {
+    std::ofstream(dir / "progress.save") << "kept";
+    std::ofstream(dir / "navmesh-notours.cache") << "kept";
+    ASSERT_TRUE(Run(&dir, 0).built);
+    const std::size_t kept = eng::NavMesh::kCachedMeshFiles;
+    for (std::size_t i = 1; i <= kept + 4; ++i) {
+        ASSERT_TRUE(Run(&dir, 0.25f * float(i)).built);
+        EXPECT_TRUE(Run(&dir, 0).nav().loadedFromCache()) << "used after each new one, so never the oldest";
+    }
+    EXPECT_EQ(cacheFiles().size(), kept + 1);   // and the file that only looks like one
+    EXPECT_FALSE(Run(&dir, 0.25f).nav().loadedFromCache()) << "the first of the others went";
+    EXPECT_TRUE(Run(&dir, 0.25f * float(kept + 4)).nav().loadedFromCache());
+    EXPECT_TRUE(std::filesystem::exists(dir / "progress.save"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "navmesh-notours.cache"));
+}
+
 } // namespace
