@@ -4,6 +4,9 @@
 // there that the boss ran into, held against the pillar's side for as long as he went for the door.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/services/Timeline.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/state/SaveData.hpp"
@@ -21,13 +24,28 @@ eng::GameObject* mansionDoor(eng::World& world) {
     return door;
 }
 
-} // namespace
+// The level data with the pillars as they stood: half a metre out of the front wall.
+std::string contentWithPocketsBesideTheDoor(const std::filesystem::path& dir) {
+    const auto content = dir / "content";
+    std::filesystem::copy(GETAWAY_SOURCE_DIR "/content", content, std::filesystem::copy_options::recursive);
+    std::string mansion = state_test::readBytes(content / "templates/Mansion.json");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        for (std::size_t at = mansion.find(from); at != std::string::npos; at = mansion.find(from, at + to.size()))
+            mansion.replace(at, from.size(), to);
+    };
+    replace("2.35, 0, 7.3]", "2.35, 0, 7.5]");
+    replace("[0.7, 3.4, 0.8]", "[0.7, 3.4, 1.2]");
+    state_test::writeBytes(content / "templates/Mansion.json", mansion);
+    return content.string();
+}
 
-TEST(MansionDoorRun, FromBesideEitherPillarTheBossIsThroughTheDoorInAFewSeconds) {
+// From the stall's spot, in every town: through the door within a few seconds.
+void expectThroughTheDoorFromBesideThePillars(const std::string& contentDir) {
     for (int level = 1; level <= 4; ++level)
         for (float side : {1.0f, -1.0f}) {
             SCOPED_TRACE("level " + std::to_string(level) + (side > 0 ? ", right" : ", left") + " of the door");
             ShippedGame game;
+            game.options().contentDir = contentDir;
             SaveData start;
             start.saveName = "progress";
             start.playerSaveData.levelNo = start.playerSaveData.levelNoText = start.playerSaveData.specialLevel = level;
@@ -49,4 +67,17 @@ TEST(MansionDoorRun, FromBesideEitherPillarTheBossIsThroughTheDoorInAFewSeconds)
             }
             EXPECT_EQ(timeline.count("left mansion"), 1u);
         }
+}
+
+} // namespace
+
+TEST(MansionDoorRun, FromBesideEitherPillarTheBossIsThroughTheDoorInAFewSeconds) {
+    expectThroughTheDoorFromBesideThePillars("");
+}
+
+// Level data with such a pocket (a town from --content, say): the autopilot steps out of it onto
+// the mesh before it makes for the door, instead of pressing on into the pillar's side.
+TEST(MansionDoorRun, TheAutopilotStepsOutOfAPocketBesideAPillar) {
+    state_test::TempDir dir;
+    expectThroughTheDoorFromBesideThePillars(contentWithPocketsBesideTheDoor(dir.path()));
 }
