@@ -7,6 +7,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/scene/ContentStore.hpp"
 #include "engine/services/Analytics.hpp"
+#include "engine/services/DataDirLock.hpp"
 #include "engine/services/Haptics.hpp"
 #include "engine/services/Screen.hpp"
 #include "engine/services/Storage.hpp"
@@ -59,6 +60,13 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
     // State lines go to standard output; the log stays on standard error.
     if (options.remote) s->remote_.emplace(0, stdout, options.remoteEvery);
     s->dataDir_ = resolveDataDir(options.dataDir);
+    // Before anything in the folder is read or tidied: a second program stops here, so that it
+    // neither undoes the other's saves nor touches a save it is writing.
+    s->dataDirLock_ = eng::DataDirLock::acquire(s->dataDir_, error);
+    if (!s->dataDirLock_) {
+        if (exitCode) *exitCode = kExitRunFailure;
+        return nullptr;
+    }
     eng::WorldConfig config;
     config.seed = options.seed;
     config.content = s->content_;

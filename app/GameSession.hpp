@@ -9,6 +9,7 @@
 #include "app/Options.hpp"
 #include "engine/scene/Content.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/DataDirLock.hpp"
 
 // The program's exit codes.
 enum ExitCode : int {
@@ -21,9 +22,10 @@ enum ExitCode : int {
 // script. The window and the headless runner both step it one frame at a time.
 class GameSession {
 public:
-    // Loads the level data and the input script and starts the first scene. On bad content or a bad
-    // script, or a data directory that cannot be made: null, with the message in `error` and, when
-    // `exitCode` is given, kExitBadInput or kExitRunFailure there.
+    // Loads the level data and the input script, locks the data directory and starts the first
+    // scene. On bad content or a bad script, or a data directory that cannot be made or that another
+    // program plays from: null, with the message in `error` and, when `exitCode` is given,
+    // kExitBadInput or kExitRunFailure there.
     static std::unique_ptr<GameSession> create(const Options& options, std::string& error, ExitCode* exitCode = nullptr);
 
     void frame(float dt);   // the autopilot's and due scripted input, then one frame of the world
@@ -38,6 +40,8 @@ private:
     GameSession() = default;
 
     Options options_;
+    // Declared before the world, so held until the world's last save is written.
+    std::unique_ptr<eng::DataDirLock> dataDirLock_;
     std::shared_ptr<const eng::Content> content_;
     std::unique_ptr<eng::World> world_;
     std::optional<InputScript> script_;

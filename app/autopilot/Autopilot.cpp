@@ -74,6 +74,20 @@ float steerClear(eng::World& world, const eng::Transform& van, float speed, floa
     return steer;
 }
 
+// Whether a wall, a building or an obstacle stands within a step on the straight way from `from`
+// toward `to`, before the boss's middle or either of his sides.
+bool wallAhead(eng::World& world, const glm::vec3& from, const glm::vec3& to) {
+    constexpr float kStep = 0.6f, kSide = 0.3f;
+    auto& physics = world.service<eng::PhysicsWorld>();
+    const std::uint32_t solid = physics.layerMask({"Default", "Building", "Obstacle"});
+    const glm::vec3 d = flat(to - from);
+    if (glm::length(d) < 1e-3f) return false;
+    const glm::vec3 f = glm::normalize(d), side(-f.z, 0, f.x);
+    for (float offset : {-kSide, 0.0f, kSide})
+        if (physics.raycast(from + glm::vec3(0, 0.9f, 0) + side * offset, f, kStep, solid, false)) return true;
+    return false;
+}
+
 // The green spot of a shop where the boss stands to rob it, as it shows on the ground: the nearest
 // one on screen to `from`, or none.
 std::optional<glm::vec3> shownShopSpot(eng::World& world, const glm::vec3& from) {
@@ -613,6 +627,13 @@ void Autopilot::walkTo(eng::World& world, const glm::vec3& goal) {
             next = path.corners[i];
             break;
         }
+    // Off the mesh in a pocket of a wall (beside a pillar that stands out of it), the way on can run
+    // into the pocket's side, the boss held there for as long as he pushes: out onto the mesh first.
+    if (!path.corners.empty()) {
+        const glm::vec3 out = flat(path.corners.front() - from);
+        if (glm::length(out) > 0.05f && wallAhead(world, from, next) && !wallAhead(world, from, from + out))
+            next = from + glm::normalize(out) * std::max(glm::length(out), 0.5f);
+    }
     float length = 0;
     glm::vec3 at = from;
     for (const glm::vec3& c : path.corners) length += glm::length(flat(c - at)), at = c;

@@ -1,4 +1,5 @@
-// "campaign": the whole run level by level, read from the timeline. A level is in play from the start
+// "campaign": the whole run level by level, read from the timeline's lasting entries (a level's
+// start, restart and outcome), which no run is too long for. A level is in play from the start
 // of the program or the restart that loaded it until it is won or lost; a restart before either
 // (from the pause menu) abandons it. Each play gives its level number, the game seconds it took and
 // how it ended: "won", "lost", "restarted" or, for the one still going on, "playing".
@@ -37,7 +38,7 @@ static nlohmann::json campaignSection(GameSession& s) {
         levels.push_back(playJson(*current));
         current.reset();
     };
-    for (const eng::TimelineEntry& e : timeline.entries()) {
+    for (const eng::TimelineEntry& e : timeline.lasting()) {
         const bool names = e.event == "level started" || isOutcome(e.event);
         if (current && current->level == 0 && names) current->level = e.fields.value("level", 0);
         if (isOutcome(e.event) && current) {   // a second outcome of the same play adds nothing

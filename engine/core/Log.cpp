@@ -6,6 +6,7 @@ namespace eng {
 
 void Log::write(std::string_view line) {
     lines_.emplace_back(line);
+    if (lines_.size() > kKeptLines) lines_.pop_front();
     if (echo_) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);

@@ -1,10 +1,8 @@
 #include "engine/services/Timeline.hpp"
 
-#include <algorithm>
-
 namespace eng {
 
-void Timeline::record(std::string event, nlohmann::json fields) {
+void Timeline::record(std::string event, nlohmann::json fields, Keep keep) {
     TimelineEntry e;
     e.t = world_.time().time;
     e.event = std::move(event);
@@ -13,12 +11,18 @@ void Timeline::record(std::string event, nlohmann::json fields) {
         fields.erase("event");
         e.fields = std::move(fields);
     }
-    entries_.push_back(std::move(e));
+    ++counts_[e.event];
+    if (keep == Keep::Always) lasting_.push_back(e);
+    recent_.push_back(std::move(e));
+    if (recent_.size() > kRecentEntries) {
+        recent_.pop_front();
+        ++dropped_;
+    }
 }
 
 nlohmann::json Timeline::toJson() const {
     nlohmann::json out = nlohmann::json::array();
-    for (const TimelineEntry& e : entries_) {
+    for (const TimelineEntry& e : recent_) {
         nlohmann::json j = {{"t", e.t}, {"event", e.event}};
         for (const auto& [key, value] : e.fields.items()) j[key] = value;
         out.push_back(std::move(j));
@@ -27,8 +31,8 @@ nlohmann::json Timeline::toJson() const {
 }
 
 std::size_t Timeline::count(std::string_view event) const {
-    return std::size_t(std::count_if(entries_.begin(), entries_.end(),
-                                     [&](const TimelineEntry& e) { return e.event == event; }));
+    const auto it = counts_.find(event);
+    return it == counts_.end() ? 0 : it->second;
 }
 
 } // namespace eng

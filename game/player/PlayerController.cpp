@@ -334,7 +334,8 @@ void PlayerController::ShopRobbed(int value) {
 
 void PlayerController::recordOutcome(const char* event) {
     const int level = GameManager::instance ? GameManager::instance->levelNo : 0;
-    world().service<eng::Timeline>().record(event, {{"level", level}});
+    // Kept for the whole run: the report's campaign is made of them.
+    world().service<eng::Timeline>().record(event, {{"level", level}}, eng::Timeline::Keep::Always);
 }
 
 void PlayerController::playerWon() {

@@ -61,7 +61,7 @@ void GameManager::HasStarted(bool value) {
     playingState = PlayingState::Playing;
     panelsVisibility(PlayingState::Playing);
     world().service<eng::Analytics>().levelStarted(levelNo);
-    world().service<eng::Timeline>().record("level started", {{"level", levelNo}});
+    world().service<eng::Timeline>().record("level started", {{"level", levelNo}}, eng::Timeline::Keep::Always);
 }
 
 void GameManager::IsEoL(bool value) {
@@ -160,7 +160,7 @@ void GameManager::RestartFunction() {
     if (restartFrame_ == world().time().frameCount) return;
     restartFrame_ = world().time().frameCount;
     // The level the reload plays: after a win the counters have already moved on.
-    world().service<eng::Timeline>().record("level restarted", {{"level", levelNo}});
+    world().service<eng::Timeline>().record("level restarted", {{"level", levelNo}}, eng::Timeline::Keep::Always);
     playingState = PlayingState::Idle;
     hasStarted = false;
     HasWon(false);

@@ -2,6 +2,7 @@
 // counts of wins, losses and restarts, as a check from outside reads them.
 #include <gtest/gtest.h>
 
+#include "engine/services/Timeline.hpp"
 #include "tests/app/ShippedGame.hpp"
 
 namespace {
@@ -46,6 +47,24 @@ TEST(CampaignRun, EachLevelPlayedIsListedWithItsTimeAndOutcome) {
     expectPlay(c["levels"][0], 1, "won", timeOf(r, "level won", 0));
     expectPlay(c["levels"][1], 2, "won", timeOf(r, "level won", 1) - restart1);
     expectPlay(c["levels"][2], 3, "playing", r["time"].get<double>() - restart2);
+}
+
+// Hours of play later, when the timeline has long let go of these plays, the campaign still lists
+// them as they were.
+TEST(CampaignRun, OutlivesTheTimelineOfALongRun) {
+    ShippedGame game;
+    game.options().contentDir = GETAWAY_SOURCE_DIR "/tests/data/fight";
+    game.setScript(tapAt(6, 360, 800));
+    ASSERT_TRUE(game.start()) << game.error();
+    const nlohmann::json before = game.runUntil(10);
+    ASSERT_GE(before["campaign"]["levelsWon"], 1) << before["timeline"].dump(1);
+    EXPECT_EQ(before["timelineDropped"], 0);
+
+    auto& timeline = game.session().world().service<eng::Timeline>();
+    for (std::size_t i = 0; i < eng::Timeline::kRecentEntries; ++i) timeline.record("placement entered");
+    const nlohmann::json after = buildReport(game.session());
+    EXPECT_GT(after["timelineDropped"].get<int>(), 0);
+    EXPECT_EQ(after["campaign"], before["campaign"]);   // no frame ran: not even the level in play moved on
 }
 
 // A restart from the pause menu abandons the level: it is listed as restarted, and the same level

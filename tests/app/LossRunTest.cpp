@@ -98,23 +98,29 @@ TEST(LossRun, ABossShotDeadOrAWreckedVanLosesAndRetryReplaysTheSameLevel) {
         EXPECT_EQ(saved->playerSaveData.levelNo, 1);
 
         // Escape pauses and resumes on the panel, then the throttle is held: nothing drives, not
-        // even the wrecked van, and input stays off.
-        const nlohmann::json before = r;
+        // even the wrecked van, and input stays off. A van wrecked at speed still rolls, and the
+        // police car may nudge it, so the throttle's stretch is held against the stretch just before
+        // it: rolling and nudged it goes 0.12 to 0.14 in each; driven, 0.29.
         auto key = [](double at, const char* name, const char* phase) {
             return nlohmann::json{{"t", at}, {"key", name}, {"phase", phase}}.dump() + "\n";
         };
+        auto moved = [](const nlohmann::json& from, const nlohmann::json& to) {
+            return std::hypot(to[0].get<double>() - from[0].get<double>(), to[2].get<double>() - from[2].get<double>());
+        };
+        const nlohmann::json before = r;
         game.addInput(key(t + 0.02, "Escape", "down") + key(t + 0.04, "Escape", "up") + key(t + 0.06, "Escape", "down") +
-                      key(t + 0.08, "Escape", "up") + key(t + 0.1, "Up", "down") + key(t + 0.18, "Up", "up"));
-        r = game.runUntil(t + 0.19);
+                      key(t + 0.08, "Escape", "up"));
+        const nlohmann::json resumed = game.runUntil(t + 0.1);
+        game.addInput(key(t + 0.1, "Up", "down") + key(t + 0.19, "Up", "up"));
+        r = game.runUntil(t + 0.2);
         EXPECT_EQ(r["game"]["gameInputEnabled"], false);
-        const auto& was = before["van"]["position"];
-        const auto& now = r["van"]["position"];
-        EXPECT_NEAR(std::hypot(now[0].get<double>() - was[0].get<double>(), now[2].get<double>() - was[2].get<double>()), 0, 0.05)
-            << "the van moved behind the panel";
-        EXPECT_EQ(r["boss"]["position"], before["boss"]["position"]);
+        const double rolled = moved(before["van"]["position"], resumed["van"]["position"]);
+        const double driven = moved(resumed["van"]["position"], r["van"]["position"]);
+        EXPECT_LE(driven, rolled + 0.06) << "the van drove behind the panel";
+        EXPECT_LE(moved(before["boss"]["position"], r["boss"]["position"]), rolled + driven + 0.01) << "the boss moved on his own";
 
         // RETRY, in the middle of the panel below the title, tapped as soon as the panel is seen.
-        const double tap = t + 0.2;
+        const double tap = t + 0.21;
         game.addInput(tapAt(tap, 360, 800));
         r = game.runUntil(t + 3);
         double restarted = -1;

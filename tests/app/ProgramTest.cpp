@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -144,6 +147,34 @@ TEST_F(Program, RunFailuresExitWithOneAndSayWhy) {
         EXPECT_EQ(run(c.args, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 1);
         EXPECT_NE(read("err.txt").find(c.says), std::string::npos) << read("err.txt");
     }
+}
+
+// Two programs on one data directory: the second stops at once, saying which process plays there,
+// and neither the save nor the analytics log gets a word from it.
+TEST_F(Program, ASecondProgramOnTheSameDataDirectoryStopsAndSaysWho) {
+    const auto data = dir / "data";
+    const std::string first = "cd '" + dir.string() + "' && exec '" GETAWAY_BINARY "' --headless --remote --data-dir data > first.txt 2>&1";
+    FILE* input = ::popen(first.c_str(), "w");   // plays until its standard input closes
+    ASSERT_NE(input, nullptr);
+    std::string holder;
+    for (int i = 0; i < 600 && holder.empty(); ++i) {   // until it has the lock and has saved
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fs::exists(data / "progress.save")) holder = read("data/getaway.lock");
+    }
+    ASSERT_FALSE(holder.empty()) << read("first.txt");
+    holder.pop_back();   // the line end
+    const std::string save = read("data/progress.save"), analytics = read("data/analytics.jsonl");
+
+    EXPECT_EQ(run("--headless --seconds 1 --data-dir data --report r.json"), 1);
+    EXPECT_NE(read("err.txt").find("data is in use by another getaway (process " + holder + ")"), std::string::npos)
+        << read("err.txt");
+    EXPECT_FALSE(fs::exists(dir / "r.json")) << "it did not play";
+    EXPECT_EQ(read("data/progress.save"), save);
+    EXPECT_EQ(read("data/analytics.jsonl"), analytics);
+
+    const int status = ::pclose(input);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read("first.txt");
+    EXPECT_EQ(run("--headless --seconds 0.5 --data-dir data"), 0) << "free again: " << read("err.txt");
 }
 
 TEST_F(Program, BadArgumentsContentOrScriptExitWithTwoAndSayWhere) {
