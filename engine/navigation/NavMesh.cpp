@@ -341,11 +341,7 @@ dtNavMesh* buildMesh(const Geometry& g, const NavMeshBuildSettings& s) {
     if (grid.maxPolys == 0) return nullptr;   // a level this large needs a coarser grain
     const float tileWorld = grid.tileWidth;
     dtNavMeshParams np{};
-    rcVcopy(np.orig, grid.orig);
-    np.tileWidth = grid.tileWidth;
-    np.tileHeight = grid.tileHeight;
-    np.maxTiles = grid.maxTiles;
-    np.maxPolys = grid.maxPolys;
+    grid.toParams(np);
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(&np))) {
         dtFreeNavMesh(mesh);

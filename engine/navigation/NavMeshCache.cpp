@@ -10,6 +10,14 @@
 
 namespace eng {
 
+void NavMeshCache::Grid::toParams(dtNavMeshParams& params) const {
+    dtVcopy(params.orig, orig);
+    params.tileWidth = tileWidth;
+    params.tileHeight = tileHeight;
+    params.maxTiles = maxTiles;
+    params.maxPolys = maxPolys;
+}
+
 namespace {
 
 constexpr char kMagic[4] = {'G', 'C', 'N', 'M'};
@@ -336,11 +344,7 @@ NavMeshCache::MeshPtr NavMeshCache::read(std::string_view bytes, const Recipe& e
         return nullptr;
     }
     dtNavMeshParams params{};
-    dtVcopy(params.orig, g.orig);
-    params.tileWidth = g.tileWidth;
-    params.tileHeight = g.tileHeight;
-    params.maxTiles = g.maxTiles;
-    params.maxPolys = g.maxPolys;
+    g.toParams(params);
     MeshPtr mesh(dtAllocNavMesh());
     if (!mesh || dtStatusFailed(mesh->init(&params))) {
         why = "Detour refuses its tile grid";

@@ -10,6 +10,7 @@
 #include <vector>
 
 class dtNavMesh;
+struct dtNavMeshParams;
 
 namespace eng {
 
@@ -46,6 +47,7 @@ public:
         float tileWidth = 0, tileHeight = 0;
         std::int32_t maxTiles = 0, maxPolys = 0;
         bool operator==(const Grid&) const = default;   // a NaN anywhere equals nothing
+        void toParams(dtNavMeshParams& params) const;
     };
     // What a mesh was built from.
     struct Recipe {
