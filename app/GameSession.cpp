@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/report/ReportSection.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/ContentStore.hpp"
 #include "engine/services/Analytics.hpp"
@@ -11,6 +12,7 @@
 #include "engine/services/Screen.hpp"
 #include "engine/services/Storage.hpp"
 #include "game/state/GameManager.hpp"
+#include "game/state/SaveManager.hpp"
 
 namespace {
 double clockSeconds() {
@@ -86,7 +88,9 @@ void GameSession::frame(float dt) {
     if (script_) script_->feed(input, world_->time().unscaledTime + dt);
     if (remote_) remote_->beforeFrame(input);
     world_->frame(dt);
-    if (remote_) remote_->afterFrame(*this);
+    if (remote_ && remote_->frameDone()) remote_->writeState(buildReport(*this));
 }
 
 double GameSession::realSeconds() const { return clockSeconds() - startClock_; }
+
+bool GameSession::progressSaved() const { return !SaveManager::instance || SaveManager::instance->writable(); }
