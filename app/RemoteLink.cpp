@@ -27,7 +27,12 @@ void RemoteLink::readAvailable(eng::Input& input) {
     // Read what is there now; a frame never waits for its client.
     for (std::size_t budget = kMaxBytesPerFrame; !closed_ && budget > 0;) {
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
+        if (::poll(&p, 1, 0) <= 0) break;
+        if (p.revents & POLLNVAL) {   // standard input closed before the start (<&-): none will come
+            closed_ = true;
+            break;
+        }
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
         char buf[4096];
         const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, budget));
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;

@@ -163,6 +163,18 @@ TEST(RemoteLink, AFrameReadsABoundedShareOfAFloodingSender) {
     std::fclose(flood);
 }
 
+// Standard input closed before the start (getaway --remote <&-) is input that has ended, not one
+// that a run without --seconds would wait on for ever.
+TEST(RemoteLink, InputNeverOpenHasEnded) {
+    Remote r;
+    Pipe never;
+    ::close(never.readEnd);
+    ::close(never.writeEnd);
+    RemoteLink fromNothing(never.readEnd, r.out, 1);
+    fromNothing.beforeFrame(r.input);
+    EXPECT_TRUE(fromNothing.closed());
+}
+
 // A reader that has gone away ends the state lines, not the program.
 TEST(RemoteLink, AReaderThatWentAwayStopsTheStateLinesOnly) {
     Pipe input, output;
