@@ -25,7 +25,8 @@ void RemoteLink::beforeFrame(eng::Input& input) {
 void RemoteLink::readAvailable(eng::Input& input) {
     const auto onLine = [&](std::string_view line, bool tooLong) { handleLine(line, tooLong, input); };
     // Read what is there now; a frame never waits for its client.
-    for (std::size_t budget = kMaxBytesPerFrame; !closed_ && budget > 0;) {
+    const auto waiting = [&] { return input.queuedEvents() + later_.size(); };
+    for (std::size_t budget = kMaxBytesPerFrame; !closed_ && budget > 0 && waiting() < kMaxWaitingEvents;) {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) break;
         if (p.revents & POLLNVAL) {   // standard input closed before the start (<&-): none will come

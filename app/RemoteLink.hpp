@@ -23,6 +23,10 @@ public:
     static constexpr std::size_t kMaxLineBytes = 4096;
     // What one frame reads at most, so that a sender that never stops cannot hold a frame up.
     static constexpr std::size_t kMaxBytesPerFrame = 256 * 1024;
+    // Events that wait for a frame (the taps of one finger play one a frame) beyond which nothing
+    // more is read: the rest waits in the pipe, and a client that floods is slowed down, not the
+    // program's memory grown without end.
+    static constexpr std::size_t kMaxWaitingEvents = 4096;
 
     RemoteLink(int inputFd, std::FILE* output, int everyFrames);
 

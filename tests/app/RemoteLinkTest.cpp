@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -160,6 +161,26 @@ TEST(RemoteLink, AFrameReadsABoundedShareOfAFloodingSender) {
     EXPECT_TRUE(fromFlood.closed());
     EXPECT_GE(frames, 4);
     ASSERT_EQ(r.answers().size(), 1u) << "one line, refused once";
+    std::fclose(flood);
+}
+
+// A flood of taps of one finger, which play one a frame, is read only as fast as it plays: the
+// rest stays unread, and the events waiting stay bounded.
+TEST(RemoteLink, AFloodOfTapsWaitsUnreadRatherThanPilingUp) {
+    std::FILE* flood = std::tmpfile();
+    for (int i = 0; i < 50000; ++i) std::fputs("{\"finger\":0,\"phase\":\"down\",\"x\":1,\"y\":1}\n{\"finger\":0,\"phase\":\"up\",\"x\":1,\"y\":1}\n", flood);
+    std::fflush(flood);
+    std::rewind(flood);
+    Remote r;
+    RemoteLink fromFlood(::fileno(flood), r.out, 1);
+    std::size_t most = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        fromFlood.beforeFrame(r.input);
+        most = std::max(most, r.input.queuedEvents());
+        r.input.beginFrame();
+    }
+    EXPECT_FALSE(fromFlood.closed()) << "all read in 100 frames";
+    EXPECT_LT(most, RemoteLink::kMaxWaitingEvents + 1000);
     std::fclose(flood);
 }
 
