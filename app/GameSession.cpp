@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/report/ReportSection.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/ContentStore.hpp"
 #include "engine/services/Analytics.hpp"
@@ -12,6 +13,7 @@
 #include "engine/services/Screen.hpp"
 #include "engine/services/Storage.hpp"
 #include "game/state/GameManager.hpp"
+#include "game/state/SaveManager.hpp"
 
 namespace {
 double clockSeconds() {
@@ -62,16 +64,22 @@ std::unique_ptr<GameSession> GameSession::create(const Options& options, std::st
     s->dataDir_ = resolveDataDir(options.dataDir);
     // Before anything in the folder is read or tidied: a second program stops here, so that it
     // neither undoes the other's saves nor touches a save it is writing.
-    s->dataDirLock_ = eng::DataDirLock::acquire(s->dataDir_, error);
-    if (!s->dataDirLock_) {
+    // A folder that refuses the lock file refuses every save too: the game plays on unlocked, as on a
+    // full disk, and the report and the exit code say that the progress was not kept.
+    bool unwritable = false;
+    s->dataDirLock_ = eng::DataDirLock::acquire(s->dataDir_, error, &unwritable);
+    if (!s->dataDirLock_ && !unwritable) {
         if (exitCode) *exitCode = kExitRunFailure;
         return nullptr;
     }
+    const std::string lockRefused = s->dataDirLock_ ? std::string() : error;
+    error.clear();
     eng::WorldConfig config;
     config.seed = options.seed;
     config.content = s->content_;
     s->world_ = std::make_unique<eng::World>(config);
     s->world_->log().setEcho(true);
+    if (!lockRefused.empty()) s->world_->log().write("Data directory: " + lockRefused + "; it is not locked and nothing can be saved there");
     s->world_->service<eng::Input>();   // first, so that input is in place before anything reads it
     if (!s->world_->service<eng::Storage>().setDataDir(s->dataDir_, &error)) {
         if (exitCode) *exitCode = kExitRunFailure;
@@ -94,7 +102,9 @@ void GameSession::frame(float dt) {
     if (script_) script_->feed(input, world_->time().unscaledTime + dt);
     if (remote_) remote_->beforeFrame(input);
     world_->frame(dt);
-    if (remote_) remote_->afterFrame(*this);
+    if (remote_ && remote_->frameDone()) remote_->writeState(buildReport(*this));
 }
 
 double GameSession::realSeconds() const { return clockSeconds() - startClock_; }
+
+bool GameSession::progressSaved() const { return !SaveManager::instance || SaveManager::instance->writable(); }

@@ -16,6 +16,7 @@ enum ExitCode : int {
     kExitDone = 0,
     kExitRunFailure = 1,   // something the run needed failed: no display, a file that cannot be written
     kExitBadInput = 2,     // bad arguments, level data or input script
+    kExitNotSaved = 3,     // the run went to its end, but its latest progress could not be saved
 };
 
 // One run of the game, in either mode: the level data, the world with its services, the input
@@ -35,6 +36,8 @@ public:
     double realSeconds() const;   // wall-clock seconds since the session started
     const Autopilot* autopilot() const { return autopilot_ ? &*autopilot_ : nullptr; }
     const RemoteLink* remote() const { return remote_ ? &*remote_ : nullptr; }
+    // The last save of the progress reached the disk (true too when the game saves nothing).
+    bool progressSaved() const;
 
 private:
     GameSession() = default;

@@ -18,6 +18,17 @@ constexpr double kMaxCoordinate = 100000;
 // A script of a long session is a few megabytes.
 constexpr std::size_t kMaxScriptBytes = 64 << 20;
 
+// An event is a flat object; deeper nesting is refused while it is read, before a line of brackets
+// can build a tree of millions of values.
+constexpr int kMaxDepth = 8;
+
+json parseFlat(const std::string& line) {
+    return json::parse(line, [](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth) throw std::runtime_error("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return true;
+    });
+}
+
 // "x" and "y", in range: a position beyond a float's range would reach the stick, the boss and the
 // camera as infinities and NaN for good.
 glm::vec2 readPosition(const json& j, const char* event) {
@@ -94,7 +105,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
         ++lineNo;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         try {
-            s.events_.push_back(parseLine(json::parse(line)));
+            s.events_.push_back(parseLine(parseFlat(line)));
         } catch (const std::exception& e) {
             throw std::runtime_error(sourceName + ":" + std::to_string(lineNo) + ": " + e.what());
         }
@@ -107,7 +118,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
 InputScript::Event InputScript::parseLive(const std::string& line) {
     json j;
     try {
-        j = json::parse(line);
+        j = parseFlat(line);
     } catch (const json::parse_error& e) {
         throw std::runtime_error(std::string("malformed JSON: ") + e.what());
     }

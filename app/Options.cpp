@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -39,6 +39,20 @@ CLI::Validator seedNumber() {
         "SEED");
 }
 
+// One side of --screen: 2 to 4 digits without a leading zero, at most kMaxScreenSide. Read by hand
+// rather than with <regex>, whose code g++ 12 warns about in optimised sanitizer builds.
+bool readScreenSide(std::string_view text, int& side) {
+    if (text.size() < 2 || text.size() > 4 || text.front() < '1' || text.front() > '9') return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), side);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && side <= kMaxScreenSide;
+}
+
+bool readScreen(const std::string& s, int& width, int& height) {
+    const auto x = s.find('x');
+    return x != std::string::npos && readScreenSide(std::string_view(s).substr(0, x), width) &&
+           readScreenSide(std::string_view(s).substr(x + 1), height);
+}
+
 } // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
@@ -56,9 +70,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--screen", screen, "Logical screen size WxH")
         ->check(CLI::Validator([](std::string& s) {
             int w = 0, h = 0;
-            const bool ok = std::regex_match(s, std::regex("[1-9][0-9]{1,3}x[1-9][0-9]{1,3}")) &&
-                            std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w <= kMaxScreenSide && h <= kMaxScreenSide;
-            return ok ? std::string() : "expected WxH with sides from 10 to 8192, e.g. 720x1280";
+            return readScreen(s, w, h) ? std::string() : "expected WxH with sides from 10 to 8192, e.g. 720x1280";
         }, "WxH"));
     app.add_option("--report", o.reportFile, "Write a JSON summary of the game at exit");
     app.add_option("--input-script", o.inputScript, "Feed recorded input from a JSON-lines file")
@@ -80,7 +92,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    std::sscanf(screen.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight);
+    readScreen(screen, o.screenWidth, o.screenHeight);
     if (o.headless && o.seconds <= 0 && !o.autopilot && !o.remote) {
         std::fprintf(stderr, "getaway: --headless needs --seconds S (the game time to run), --autopilot or --remote\n");
         exitCode = 2;

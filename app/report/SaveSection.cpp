@@ -1,10 +1,13 @@
 // "save": where the save file is, whether it has been loaded, how saving goes (writable: the last
 // write worked; lastError: why the last one that failed did; movedAside: the unreadable file kept
-// aside, "" for none), and the record as loaded or last saved.
+// aside, "" for none), every file of the data directory that could not be written (the save, the
+// navigation cache; failedWrites and the last reason), and the record as loaded or last saved.
 #include "app/report/ReportSection.hpp"
+#include "app/GameSession.hpp"
+#include "engine/services/Storage.hpp"
 #include "game/state/SaveManager.hpp"
 
-static nlohmann::json saveSection(GameSession&) {
+static nlohmann::json saveSection(GameSession& session) {
     const SaveManager* sm = SaveManager::instance;
     if (!sm) return nullptr;
     const auto& p = sm->activeSave.playerSaveData;
@@ -14,6 +17,11 @@ static nlohmann::json saveSection(GameSession&) {
         {"writable", sm->writable()},
         {"lastError", sm->lastError()},
         {"movedAside", sm->movedAside()},
+        {"dataDir",
+         {
+             {"failedWrites", session.world().service<eng::Storage>().failedWrites()},
+             {"lastError", session.world().service<eng::Storage>().lastWriteError()},
+         }},
         {"saveName", sm->activeSave.saveName},
         {"playerSaveData",
          {

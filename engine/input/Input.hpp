@@ -45,6 +45,8 @@ public:
     void keyDown(const std::string& key);
     void keyUp(const std::string& key);
     void mouseMove(glm::vec2 screen) { pendingMouse_ = screen; }
+    // Raw events not yet taken by a frame (some wait a frame or more: see above).
+    std::size_t queuedEvents() const { return queue_.size(); }
 
     // What the game reads during a frame.
     const std::vector<Finger>& fingers() const { return fingers_; }   // active fingers (incl. just ended)

@@ -52,8 +52,11 @@ Analytics::Sink Analytics::appendJsonLines(std::filesystem::path file, Log& log)
         if (e.level) line["level"] = *e.level;
         line["time"] = e.time;
         const std::string text = line.dump() + '\n';
-        // One write per line, appended whole or not at all from the reader's view of a full disk.
+        // One write per line, appended whole or not at all: a write cut short by a full disk or a
+        // file-size limit is taken back, so that the log never holds half a line.
+        const off_t end = ::lseek(state->fd, 0, SEEK_END);
         const ssize_t n = ::write(state->fd, text.data(), text.size());
+        if (n > 0 && n != ssize_t(text.size()) && end >= 0) (void)::ftruncate(state->fd, end);
         if (n != ssize_t(text.size())) {
             fail("cannot append to " + file.string() + (n < 0 ? std::string(": ") + std::strerror(errno) : std::string(": cut short")));
             return;

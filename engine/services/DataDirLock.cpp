@@ -33,7 +33,8 @@ std::string inUse(const std::filesystem::path& dir, const std::string& holder) {
 
 } // namespace
 
-std::unique_ptr<DataDirLock> DataDirLock::acquire(const std::filesystem::path& dir, std::string& error) {
+std::unique_ptr<DataDirLock> DataDirLock::acquire(const std::filesystem::path& dir, std::string& error, bool* unwritable) {
+    if (unwritable) *unwritable = false;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
@@ -44,7 +45,11 @@ std::unique_ptr<DataDirLock> DataDirLock::acquire(const std::filesystem::path& d
     // Never through a link, and never waiting on a FIFO planted at the name.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
-        error = "cannot open the lock file " + path.string() + ": " + std::strerror(errno);
+        const int why = errno;
+        error = "cannot open the lock file " + path.string() + ": " + std::strerror(why);
+        // The folder exists, so a missing entry means it cannot hold new files (as /proc's do not).
+        const bool refused = why == EACCES || why == EPERM || why == EROFS || why == ENOSPC || why == EDQUOT || why == ENOENT;
+        if (unwritable) *unwritable = refused;
         return nullptr;
     }
     struct stat st {};

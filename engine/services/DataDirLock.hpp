@@ -15,8 +15,10 @@ public:
     static constexpr const char* kFileName = "getaway.lock";
 
     // Makes the directory when it is missing and takes its lock. Null when another process holds
-    // it (the message names the directory and that process) or the lock cannot be taken.
-    static std::unique_ptr<DataDirLock> acquire(const std::filesystem::path& dir, std::string& error);
+    // it (the message names the directory and that process) or the lock cannot be taken. Where the
+    // lock file cannot be made because the directory refuses writes (read-only, full, not ours),
+    // `unwritable` is set: no save can be written there either, so the caller may play on unlocked.
+    static std::unique_ptr<DataDirLock> acquire(const std::filesystem::path& dir, std::string& error, bool* unwritable = nullptr);
 
     ~DataDirLock();   // lets go of the lock
     DataDirLock(const DataDirLock&) = delete;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,32 +80,42 @@ std::optional<std::string> Storage::read(std::string_view name, std::string* err
 }
 
 bool Storage::write(std::string_view name, std::string_view bytes, std::string* error) {
-    if (!hasDataDir()) {
-        setError(error, "no data directory");
-        return false;
-    }
-    const auto path = pathOf(name);
+    std::string why = "no data directory";
+    if (hasDataDir() && replace(pathOf(name), bytes, why)) return true;
+    setError(error, why);
+    noteFailure(why, error != nullptr);
+    return false;
+}
+
+void Storage::noteFailure(const std::string& error, bool callerTold) {
+    ++failedWrites_;
+    lastWriteError_ = error;
+    if (!callerTold && !std::exchange(untoldLogged_, true))
+        world_.log().write("Storage: " + error + "; the game plays on without that file (later failures go unlogged)");
+}
+
+bool Storage::replace(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     // A name of our own that nothing stands at: mkostemp creates it exclusively, so that a link or a
     // file planted beside the save is never written through.
     std::string tempName = path.string() + ".tmp-XXXXXX";
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     const std::filesystem::path temp = tempName;
     if (fd < 0) {
-        setError(error, systemError("cannot create", temp));
+        error = systemError("cannot create", temp);
         return false;
     }
     bool ok = writeAll(fd, bytes);
-    if (!ok) setError(error, systemError("cannot write", temp));
+    if (!ok) error = systemError("cannot write", temp);
     if (ok && ::fsync(fd) != 0) {
-        setError(error, systemError("cannot flush", temp));
+        error = systemError("cannot flush", temp);
         ok = false;
     }
     if (::close(fd) != 0 && ok) {
-        setError(error, systemError("cannot close", temp));
+        error = systemError("cannot close", temp);
         ok = false;
     }
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        setError(error, systemError("cannot replace", path));
+        error = systemError("cannot replace", path);
         ok = false;
     }
     if (!ok) {

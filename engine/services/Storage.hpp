@@ -17,7 +17,7 @@ namespace eng {
 // nothing, with the reason in `error` when asked for.
 class Storage : public WorldService {
 public:
-    explicit Storage(World&) {}
+    explicit Storage(World& world) : world_(world) {}
 
     // Creates the directory when it is missing. False (and no directory in use) when that fails.
     bool setDataDir(const std::filesystem::path& dir, std::string* error = nullptr);
@@ -35,8 +35,13 @@ public:
     // Replaces the file as a whole or not at all: the bytes go to a new temporary file beside it
     // ("<name>.tmp-" and six characters, made exclusively), are flushed to the disk, and the
     // temporary file is renamed over the old one. A crash at any point leaves either the old file or
-    // the new one; a failure removes the temporary file.
+    // the new one; a failure removes the temporary file. A write the system refuses (a full disk, a
+    // read-only folder, a file-size limit) is a failure like any other. Without `error` the caller
+    // keeps no reason, so the first such failure of the run goes to the log.
     bool write(std::string_view name, std::string_view bytes, std::string* error = nullptr);
+    // Every write that failed, whoever asked for it, and why the last one did ("" for none).
+    int failedWrites() const { return failedWrites_; }
+    const std::string& lastWriteError() const { return lastWriteError_; }
 
     bool remove(std::string_view name);   // false when there was nothing to remove or it failed
 
@@ -59,7 +64,14 @@ public:
     std::optional<std::string> moveAside(std::string_view name, std::string_view why, std::string* error = nullptr);
 
 private:
+    bool replace(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+    void noteFailure(const std::string& error, bool callerTold);
+
+    World& world_;
     std::filesystem::path dir_;
+    int failedWrites_ = 0;
+    std::string lastWriteError_;
+    bool untoldLogged_ = false;
 };
 
 } // namespace eng

@@ -46,6 +46,7 @@ TEST(InputScript, ParsesEventsAndOrdersThemByTime) {
 
 TEST(InputScript, MalformedLineNamesItsLineNumber) {
     const std::string good = R"({"t":0,"key":"M"})";
+    const std::string deep(100000, '[');
     struct Case {
         const char* bad;
         const char* reason;
@@ -72,6 +73,8 @@ TEST(InputScript, MalformedLineNamesItsLineNumber) {
         {R"({"t":1,"mouse":"move","x":1e39,"y":2})", "from -100000 to 100000"},
         {R"({"t":1e308,"key":"M"})", "\"t\""},
         {R"({"t":1,"finger":18446744073709551615,"phase":"down","x":1,"y":2})", "\"finger\""},
+        // Refused before a line of brackets builds a tree of a hundred thousand arrays.
+        {deep.c_str(), "nested deeper than 8 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);

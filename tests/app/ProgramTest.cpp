@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -255,6 +256,54 @@ TEST_F(Program, HostileDataDirectoryNeitherStopsNorLeadsARunAstray) {
         c.check(report.at("save"));
         EXPECT_EQ(state_test::readBytes(outside), "outside");
     }
+}
+
+// A write the system refuses, a file-size limit as a full or read-only folder, is a failed write:
+// the game plays on, leaves no temporary file, and the report and the exit code say what was lost.
+TEST_F(Program, WritesTheSystemRefusesLetTheGamePlayOnAndSaySo) {
+    struct Case {
+        const char* what;
+        const char* env;
+        const char* dataDir;
+        int exitCode;
+        bool saved;
+    };
+    const Case cases[] = {
+        // The save fits, the navigation caches (about 100 KB each) do not: only a cache is lost.
+        {"a 32 KB file-size limit", "ulimit -f 64 &&", "data", 0, true},
+        // Nothing can be made there, even by root.
+        {"a folder no file can be written in", "", "/proc/self", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "data");
+        EXPECT_EQ(run(std::string("--headless --seconds 1 --report r.json --data-dir ") + c.dataDir, c.env), c.exitCode)
+            << read("err.txt");
+        const auto save = nlohmann::json::parse(read("r.json")).at("save");
+        EXPECT_EQ(save.at("writable"), c.saved);
+        EXPECT_GT(save.at("dataDir").at("failedWrites").get<int>(), 0);
+        EXPECT_NE(save.at("dataDir").at("lastError").get<std::string>(), "");
+        EXPECT_EQ(read("err.txt").find("not saved") != std::string::npos, !c.saved) << read("err.txt");
+        std::error_code none;
+        for (const auto& f : fs::directory_iterator(dir / "data", none)) {
+            EXPECT_EQ(f.path().string().find(".tmp-"), std::string::npos) << f.path();
+        }
+    }
+}
+
+// The live mode's reader gone before the first state line: the run still ends and writes its report.
+TEST_F(Program, LiveModeOutlivesTheReaderOfItsOutput) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const std::string cmd = "cd '" + dir.string() + "' && '" GETAWAY_BINARY "' --headless --remote --remote-every 1 --data-dir data"
+                            " --report r.json < /dev/null 2> err.txt >&" + std::to_string(fds[1]);
+    const int status = std::system(cmd.c_str());
+    ::close(fds[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << read("err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read("err.txt");
+    EXPECT_NE(read("err.txt").find("no more state lines"), std::string::npos) << read("err.txt");
+    EXPECT_TRUE(nlohmann::json::parse(read("r.json")).contains("frames"));
 }
 
 } // namespace

@@ -88,3 +88,22 @@ TEST(Analytics, EventsLostToAFullDiskAreLoggedOnceAndTheRecoveryOnce) {
               "{\"event\":\"level_started\",\"level\":1,\"time\":0.0}\n"
               "{\"event\":\"level_completed\",\"time\":0.0}\n");
 }
+
+// A limit that falls inside a line cuts its write short: the part written is taken back.
+TEST(Analytics, ALineCutShortIsTakenBackWhole) {
+    state_test::TempDir dir;
+    const auto file = dir.path() / "analytics.jsonl";
+    eng::World w;
+    auto& analytics = w.service<eng::Analytics>();
+    analytics.setSink(eng::Analytics::appendJsonLines(file, w.log()));
+    analytics.levelStarted(1);   // 47 bytes
+    {
+        state_test::FullDisk full(60);
+        analytics.levelFailed();   // 37 more would pass 60
+    }
+    EXPECT_TRUE(w.log().contains("cut short"));
+    analytics.levelCompleted();
+    EXPECT_EQ(state_test::readBytes(file),
+              "{\"event\":\"level_started\",\"level\":1,\"time\":0.0}\n"
+              "{\"event\":\"level_completed\",\"time\":0.0}\n");
+}

@@ -31,8 +31,11 @@ TEST(DataDirLock, OneHolderAtATimeAndTheOthersAreToldWho) {
     const std::string pid = std::to_string(::getpid());
     EXPECT_EQ(contents(data / "getaway.lock"), pid + "\n");
 
-    // A second open of the file is a second holder, even in the same process.
-    EXPECT_FALSE(eng::DataDirLock::acquire(data, error));
+    // A second open of the file is a second holder, even in the same process; that is no folder
+    // refusing writes, which a caller may play on from.
+    bool unwritable = true;
+    EXPECT_FALSE(eng::DataDirLock::acquire(data, error, &unwritable));
+    EXPECT_FALSE(unwritable);
     EXPECT_NE(error.find(data.string()), std::string::npos) << error;
     EXPECT_NE(error.find("in use by another getaway (process " + pid + ")"), std::string::npos) << error;
     EXPECT_TRUE(eng::DataDirLock::acquire(dir.path() / "other", error)) << "another folder is free";
@@ -95,4 +98,14 @@ TEST(DataDirLock, NeverOpensThroughWhatIsPlantedAtItsName) {
         EXPECT_NE(error.find((data / "getaway.lock").string()), std::string::npos) << c.what << ": " << error;
     }
     EXPECT_EQ(contents(outside), "keep");
+}
+
+// A folder that cannot hold a new file (as /proc's, even for root) is no lock held by another: the
+// caller is told so, and saving there fails as on a full disk.
+TEST(DataDirLock, AFolderThatRefusesTheFileIsToldApartFromOneInUse) {
+    std::string error;
+    bool unwritable = false;
+    EXPECT_FALSE(eng::DataDirLock::acquire("/proc/self", error, &unwritable));
+    EXPECT_TRUE(unwritable) << error;
+    EXPECT_NE(error.find("/proc/self/getaway.lock"), std::string::npos) << error;
 }

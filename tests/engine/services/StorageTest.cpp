@@ -94,3 +94,24 @@ TEST(Storage, WithoutADataDirectoryNothingIsWritten) {
     EXPECT_FALSE(storage.read("a.save"));
     EXPECT_FALSE(std::filesystem::exists("a.save"));
 }
+
+// Every refused write is counted for the report; one whose caller asked no reason is logged, once.
+TEST(Storage, RefusedWritesAreCountedAndTheUntoldOnesLoggedOnce) {
+    TempDir dir;
+    eng::World w;
+    auto& storage = w.service<eng::Storage>();
+    ASSERT_TRUE(storage.setDataDir(dir.path()));
+    std::string error;
+    {
+        state_test::FullDisk full(8);
+        EXPECT_FALSE(storage.write("a.save", "too long for the disk", &error));
+        EXPECT_TRUE(w.log().lines().empty()) << "the caller has the reason";
+        EXPECT_FALSE(storage.write("a.cache", "too long for the disk"));
+        EXPECT_FALSE(storage.write("b.cache", "too long for the disk"));
+    }
+    EXPECT_EQ(storage.failedWrites(), 3);
+    EXPECT_NE(storage.lastWriteError().find("b.cache.tmp-"), std::string::npos) << storage.lastWriteError();
+    ASSERT_EQ(w.log().lines().size(), 1u);
+    EXPECT_TRUE(w.log().contains("a.cache.tmp-"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(storage.dataDir()), {}), 0);
+}
