@@ -121,6 +121,44 @@ TEST(WallPushRun, FullStickAtRunSpeedIntoAnyWallNeverLeavesTheBossInsideIt) {
     }
 }
 
+// A new player's first minute that once left the boss wedged in the front wall beside the door's
+// right pillar: full-stick drags from the lower middle of a 360x640 screen to the ring's edge, up,
+// right, up, up-left twice, down, up-right, up-left. At no frame is his centre inside a wall.
+TEST(WallPushRun, TheFirstMinuteDragsThatOnceWedgedTheBossLeaveHimFree) {
+    struct Drag { float x, y, seconds; };
+    const float d = 0.7071f;
+    const Drag drags[] = {{0, -1, 1}, {1, 0, 0.8f}, {0, -1, 1.2f}, {-d, -d, 1.5f}, {-d, -d, 1.5f}, {0, 1, 1}, {d, -d, 1.5f}, {-d, -d, 2}};
+    std::string script;
+    auto line = [&](double t, const char* phase, float x, float y) {
+        script += nlohmann::json{{"t", t}, {"finger", 0}, {"phase", phase}, {"x", x}, {"y", y}}.dump() + "\n";
+    };
+    double t = 0.5;
+    for (const Drag& drag : drags) {
+        const float range = 100;   // the stick's range on this screen: the ring's edge
+        line(t, "down", 180, 500);
+        for (int k = 1; k <= 4; ++k) line(t + 0.02 * k, "move", 180 + drag.x * range * k / 4, 500 + drag.y * range * k / 4);
+        line(t + drag.seconds, "up", 180 + drag.x * range, 500 + drag.y * range);
+        t += drag.seconds + 0.1;
+    }
+    ShippedGame game;
+    game.options().screenWidth = 360;
+    game.options().screenHeight = 640;
+    game.setScript(script);
+    ASSERT_TRUE(game.start()) << game.error();
+    game.runUntil(0.3);
+    const std::vector<Footprint> walls = wallFootprints(game.session().world());
+    const PlayerController& boss = *PlayerController::instance;
+    bool ran = false;
+    for (double at = 0.3; at < t + 1; at += 1.0 / 60) {
+        game.runUntil(at);
+        const glm::vec3 p = boss.transform().position();
+        const Footprint* inside = wallAt(walls, {p.x, p.z});
+        ASSERT_FALSE(inside) << "at " << at << " s inside " << inside->name << " at " << p.x << ", " << p.z;
+        ran = ran || glm::length(boss.Rb->velocity()) > boss.RunningSpeed - 0.1f;
+    }
+    EXPECT_TRUE(ran) << "the drags reached the ring's edge";
+}
+
 // Out of the door to the parked van on the walk the game does for him: from anywhere inside the
 // front wall, also where the straight line to the van runs through the wall, he goes round by the
 // doorway, never through a wall, and boards.
