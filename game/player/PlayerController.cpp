@@ -6,6 +6,9 @@
 #include "engine/animation/Animator.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputActionSet.hpp"
+#include "engine/navigation/NavMesh.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Codec.hpp"
@@ -43,6 +46,8 @@ constexpr float kFarthestTargetSquared = 100;   // the boss never picks a rival 
 constexpr float kArrowHideDistance = 4.5f;
 constexpr double kCalmDownSeconds = 3;
 constexpr double kStopAfterWinSeconds = 0.5;
+constexpr float kWaistHeight = 0.9f;       // where the walk's wall check looks from: the capsule's middle
+constexpr float kCornerReached = 0.05f;    // a corner of the walk's path this near counts as passed
 
 } // namespace
 
@@ -179,7 +184,7 @@ void PlayerController::GotoPos(eng::Transform& target) {
         setCameraStep(2);
         return;
     }
-    self.translate({0, 0, WalkingSpeed * world().time().deltaTime});
+    walkStepToward(target.position(), WalkingSpeed * world().time().deltaTime);
     if (characterHolder) characterHolder->setForward({to.x, 0, to.z});
 }
 
@@ -199,7 +204,7 @@ void PlayerController::GoToVan(VanController& van) {
         van.doorHasOpend = true;
     }
     if (!(distance < van.distanceToRide)) {
-        self.translate({0, 0, WalkingSpeed * world().time().deltaTime});
+        walkStepToward(body, WalkingSpeed * world().time().deltaTime);
         if (characterHolder && van.door) {
             const glm::vec3 d = van.door->position() - self.position();
             characterHolder->setForward({d.x, 0, d.z});
@@ -209,6 +214,7 @@ void PlayerController::GoToVan(VanController& van) {
 
     setBool("run", false);
     showCharacter(false);
+    groundHeight_ = self.position().y;
     gameObject().setParent(&van.gameObject(), true);
     if (capsuleCollider) capsuleCollider->setEnabled(false);
     if (GameManager::instance) GameManager::instance->gameInputEnabled = true;
@@ -226,6 +232,50 @@ void PlayerController::GoToVan(VanController& van) {
     else pointVanAtCurrentSite(van);
 }
 
+// The automatic walks place the boss by hand, past the physics that stops his stick-driven run at a
+// wall: so they follow the walkers' path round the pillars and walls between him and the goal, and
+// never let his centre cross a wall's face. A straight line from the doorway to the van once ran
+// him into the front wall, where he stood for ever with the van waiting.
+void PlayerController::walkStepToward(const glm::vec3& goal, float distance) {
+    eng::Transform& self = transform();
+    const glm::vec3 from = self.position();
+    glm::vec3 aim = goal;
+    if (const auto* nav = world().findService<eng::NavMesh>(); nav && nav->isBuilt()) {
+        const eng::NavMeshPath path = nav->calculatePath(from, goal);
+        for (const glm::vec3& corner : path.corners)
+            if (glm::length(glm::vec2(corner.x - from.x, corner.z - from.z)) > kCornerReached) {
+                aim = corner;
+                break;
+            }
+    }
+    glm::vec3 step{aim.x - from.x, 0, aim.z - from.z};
+    const float length = glm::length(step);
+    if (length < 1e-5f) return;
+    step *= std::min(distance, length) / length;
+    self.setPosition(from + stepClearOfWalls(step));
+}
+
+glm::vec3 PlayerController::stepClearOfWalls(glm::vec3 step) {
+    auto* physics = world().findService<eng::PhysicsWorld>();
+    if (!physics) return step;
+    const float radius = capsuleCollider ? capsuleCollider->radius() : 0;
+    const glm::vec3 origin = transform().position() + glm::vec3(0, kWaistHeight, 0);
+    // Twice: once for the wall ahead, once for the one the slide along it may meet (a corner).
+    for (int pass = 0; pass < 2; ++pass) {
+        const float length = glm::length(step);
+        if (length < 1e-6f) return glm::vec3(0);
+        const auto hit = physics->raycast(origin, step, length + radius, eng::PhysicsWorld::kAllLayers, false);
+        if (!hit || hit->collider->attachedRigidbody()) return step;   // bodies push him about themselves
+        glm::vec3 n{hit->normal.x, 0, hit->normal.z};
+        if (glm::length(n) < 1e-4f) return step;
+        n = glm::normalize(n);
+        const float into = glm::dot(step, n);
+        if (into >= 0) return step;
+        step -= n * into;   // slides along the wall
+    }
+    return glm::vec3(0);
+}
+
 void PlayerController::pointVanAtCurrentSite(VanController& van) {
     if (eng::Transform* parking = van.currentSiteParking()) van.arrowTarget.reset(parking);
 }
@@ -241,6 +291,10 @@ void PlayerController::SetArrowTarget() {
 void PlayerController::GetOutOfVan() {
     onFoot = true;
     gameObject().setParent(nullptr, true);
+    // He rode wherever he boarded, so the van's pitch and roll on the way lift or sink him with it;
+    // he steps out on the ground he boarded from, not half under the street.
+    const glm::vec3 p = transform().position();
+    transform().setPosition({p.x, groundHeight_, p.z});
     if (capsuleCollider) capsuleCollider->setEnabled(true);
     showCharacter(true);
     setCameraStep(0);

@@ -86,6 +86,8 @@ protected:
     void onDestroy() override;
 
 private:
+    float groundHeight_ = 0;   // the height he boarded the van at
+
     void JoystickControls();
     void freeStep(const glm::vec3& planarVelocity);
     void easeFightingMoveLayer();
@@ -101,6 +103,11 @@ private:
     eng::Routine setUnAggresive();
     eng::Routine setStop();
     void recordOutcome(const char* event);
+
+    // Moves the boss up to `distance` toward `goal` on an automatic walk.
+    void walkStepToward(const glm::vec3& goal, float distance);
+    // `step` less what would carry his centre into a static wall.
+    glm::vec3 stepClearOfWalls(glm::vec3 step);
 
     void pointVanAtCurrentSite(VanController& van);
     void milestone(const char* event);

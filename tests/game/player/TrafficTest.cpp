@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "engine/navigation/NavMesh.hpp"
 #include "game/player/CarController.hpp"
 #include "tests/GlmExpect.hpp"
@@ -98,4 +101,59 @@ TEST(TrafficCar, LoopsOverAtMostTheFirstFourPoints) {
             EXPECT_LT(glm::distance(car.transform().position(), glm::vec3(-8, 0, 14)), 0.5f) << "an empty path: standing";
         }
     }
+}
+
+namespace {
+
+// Whether two upright boxes' ground plans overlap (separating axes of both rectangles).
+bool footprintsOverlap(const eng::Transform& a, glm::vec2 halfA, const eng::Transform& b, glm::vec2 halfB) {
+    auto plan = [](const eng::Transform& t) {
+        const glm::vec3 x = t.right(), z = t.forward();
+        return std::array<glm::vec2, 2>{glm::normalize(glm::vec2(x.x, x.z)), glm::normalize(glm::vec2(z.x, z.z))};
+    };
+    const auto axesA = plan(a), axesB = plan(b);
+    const glm::vec2 d{b.position().x - a.position().x, b.position().z - a.position().z};
+    for (const auto& axes : {axesA, axesB})
+        for (const glm::vec2 axis : axes) {
+            const float ra = halfA.x * std::abs(glm::dot(axesA[0], axis)) + halfA.y * std::abs(glm::dot(axesA[1], axis));
+            const float rb = halfB.x * std::abs(glm::dot(axesB[0], axis)) + halfB.y * std::abs(glm::dot(axesB[1], axis));
+            if (std::abs(glm::dot(d, axis)) > ra + rb) return false;
+        }
+    return true;
+}
+
+} // namespace
+
+// The van parked in a loop's lane: the car driving the loop brakes to a stop behind it, never
+// overlapping it or shoving it, and drives on once the van has gone.
+TEST(TrafficCar, StopsBehindTheVanParkedInItsLaneAndDrivesOnOnceItHasGone) {
+    const std::vector<glm::vec3> loop = {{-6, 0, -12}, {6, 0, -12}, {6, 0, 30}, {-6, 0, 30}};
+    nlohmann::json objects = trafficCar(loop);
+    nlohmann::json& car = objects[1];
+    car["transform"] = {{"position", {-6, 0, 30}}, {"rotation", {0, 180, 0}}};
+    car["components"][0]["fields"]["speed"] = 6;
+    car["components"][0]["fields"]["acceleration"] = 6;
+    car["components"].push_back({{"type", "Rigidbody"}, {"fields", {{"isKinematic", true}, {"useGravity", false}}}});
+    car["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"center", {0, 0.9, 0}}, {"size", {1.9, 1.8, 4.2}}}}});
+    van_test::VanWorld w(objects);
+    const glm::vec3 parked{-6, 0.02f, 8};
+    w.van().transform().setPosition(parked);
+    w.steps(1);
+    const eng::Transform& carAt = w.world().findObjectOfType<CarController>()->transform();
+    const auto overlapping = [&] { return footprintsOverlap(carAt, {0.95f, 2.1f}, w.van().transform(), {1.2f, 2.6f}); };
+    for (int i = 0; i < int(8 / eng::Time::kFixedStep); ++i) {
+        w.steps(1);
+        ASSERT_FALSE(overlapping()) << "the car drove into the van at z " << carAt.position().z;
+    }
+    EXPECT_LT(glm::distance(w.van().transform().position(), parked), 0.05f) << "the van was shoved";
+    EXPECT_GT(carAt.position().z, parked.z + 2.6f + 2.1f) << "behind the van";
+    EXPECT_LT(carAt.position().z, parked.z + 2.6f + 2.1f + 3) << "close behind, not stopped far off";
+
+    w.van().transform().setPosition({-15, 0.02f, 8});
+    bool passed = false;
+    for (int i = 0; i < int(6 / eng::Time::kFixedStep) && !passed; ++i) {
+        w.steps(1);
+        passed = carAt.position().z < parked.z - 3;
+    }
+    EXPECT_TRUE(passed) << "still at z " << carAt.position().z;
 }

@@ -219,3 +219,17 @@ TEST(VanDoor, OpensForTheBossAndClosesWhenTheCrewIsOut) {
 }
 
 } // namespace
+
+// Riding, the boss is carried with the van's pitch and roll wherever he boarded; he steps out on
+// the ground he boarded from, not sunk into the street where the autopilot once found him stuck.
+TEST(VanRide, GettingOutPutsTheBossBackAtTheHeightHeBoardedAt) {
+    VanWorld w;
+    w.board();
+    ASSERT_FALSE(w.boss().onFoot);
+    const float boarded = w.boss().transform().position().y;
+    const glm::vec3 riding = w.boss().transform().position();
+    w.boss().transform().setPosition({riding.x, boarded - 1.1f, riding.z});   // as a roll on a turn leaves him
+    w.boss().GetOutOfVan();
+    EXPECT_NEAR(w.boss().transform().position().y, boarded, 1e-4f);
+    EXPECT_NEAR(w.boss().transform().position().x, riding.x, 1e-4f);
+}
