@@ -87,7 +87,14 @@ const Footprint* runAt(ShippedGame& game, const std::vector<Footprint>& walls, g
 }
 
 TEST(WallPushRun, FullStickAtRunSpeedIntoAnyWallNeverLeavesTheBossInsideIt) {
-    const std::vector<float> slants{0, 45, -45};   // degrees off the wall's normal
+    // Degrees off the wall's normal. The sweep is a few hundred runs in a whole town: the
+    // address-sanitizer build, some fifteen times slower, pushes head-on only, and the release
+    // build every slant.
+#ifdef __SANITIZE_ADDRESS__
+    const std::vector<float> slants{0};
+#else
+    const std::vector<float> slants{0, 45, -45};
+#endif
     {
         ShippedGame game;
         startTown(game, 1);
