@@ -20,7 +20,6 @@ eng::Routine MainCanvasGroupLevel::startingRoutine() {
 // The row and the text show the level the player has reached, which counts on over every win, as
 // the row's numbers (from the group's first level) do. The town played (levelNo) starts again at 1
 // after the last town: shown, a player in the second round would read his progress as lost.
-
 void MainCanvasGroupLevel::colourIndicators() {
     const GameManager& gm = *GameManager::instance;
     for (std::size_t i = 0; i < levelIndicator.size(); ++i) {
